@@ -1,0 +1,31 @@
+# Shared by all scripts: where things are, how a script speaks, and the Wine prefix.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=$root/build
+
+export WINEPREFIX=$build/wine
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+
+say() { printf '==> %s\n' "$*" >&2; }
+
+# fail <what failed> <what to do about it>
+fail() {
+    printf 'error: %s\n       %s\n' "$1" "$2" >&2
+    exit 1
+}
+
+# Starts the prefix's server unless it runs; with it a process starts in 40 ms instead of a second. The server
+# and Wine's services are kept off our pipes, or whoever reads those would wait for them to end.
+start_wine() {
+    mkdir -p "$WINEPREFIX"
+    if wineserver -p120 </dev/null >/dev/null 2>&1; then
+        wine wineboot </dev/null >"$build/wineboot.log" 2>&1 ||
+            fail "Wine did not start" "Read $build/wineboot.log, or remove $WINEPREFIX and try again."
+    fi
+}
+
+stop_wine() { wineserver -k >/dev/null 2>&1 && wineserver -w || true; }
+
+windows_path() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
