@@ -1,0 +1,95 @@
+# Fetches Debian's sources of the codec and QR Code libraries and cross-builds them as static libraries.
+# All of it stays in build/libraries: include/, lib/ and licenses/ are what cmake/ThirdParty.cmake reads.
+
+libraries=$build/libraries
+libraries_log=$build/libraries.log
+
+# apt with a state of our own, so that the machine's configuration stays as it is and no root is needed.
+private_apt() {
+    "$1" -o Dir::Etc::sourcelist="$libraries/apt/sources.list" -o Dir::Etc::sourceparts=/dev/null \
+        -o Dir::State::lists="$libraries/apt/lists" -o Dir::Cache="$libraries/apt/cache" \
+        -o APT::Sandbox::User=root -o Debug::NoLocking=true -o Acquire::Retries=3 "${@:2}"
+}
+
+# The machine's Debian archives, whichever form its own lists have, as source archives.
+list_source_archives() {
+    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    apt-get indextargets --no-release-info --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
+        awk -v codename="$(. /etc/os-release && echo "$VERSION_CODENAME")" -v keyring="$keyring" '
+            $3 == "main" && $2 ~ "^(" codename "|(old)*stable)(-updates|-security)?$" {
+                print "deb-src [signed-by=" keyring "]", $1, $2, $3
+            }' | sort -u
+}
+
+update_source_lists() {
+    mkdir -p "$libraries"/apt/{lists/partial,cache/archives/partial}
+    list_source_archives >"$libraries/apt/sources.list"
+    [[ -s $libraries/apt/sources.list ]] ||
+        fail "apt knows no Debian archive" "Add Debian's main archive to apt's sources and try again."
+    # One unreachable archive fails the update; only the downloads can tell whether that matters.
+    private_apt apt-get update >>"$libraries_log" 2>&1 || true
+}
+
+# download_source <package> <version> [--tar-only]: into a new, empty current folder
+download_source() {
+    rm -rf "$libraries/download" && mkdir "$libraries/download" && cd "$libraries/download" &&
+        private_apt apt-get source --download-only --only-source "${@:3}" "$1=$2"
+} >>"$libraries_log" 2>&1
+
+# fetch_source <package>: the newest revision that downloads whole, else the newest upstream tarball. A mirror
+# may list a revision and lack its patches.
+fetch_source() (
+    local package=$1 folder=$libraries/src/$1 version versions
+    versions=$(private_apt apt-cache showsrc --only-source "$package" 2>>"$libraries_log" |
+        awk '$1 == "Version:" { print $2 }' | sort -urV)
+    for version in $versions; do
+        if download_source "$package" "$version" &&
+            dpkg-source --no-check --no-copy -x ./*.dsc "$folder" >>"$libraries_log" 2>&1; then
+            say "Using $package $version"
+            return
+        fi
+        rm -rf "$folder"
+    done
+    for version in $versions; do
+        # The tarball counts even when the patch archive, which apt asks for too, is missing.
+        download_source "$package" "$version" --tar-only || true
+        mkdir -p "$folder"
+        if tar -xf ./*.orig.tar.*[z2] -C "$folder" --strip-components=1 >>"$libraries_log" 2>&1; then
+            say "Using $package ${version%-*} without Debian's patches"
+            return
+        fi
+        rm -rf "$folder"
+    done
+    fail "could not fetch the source of $package" "Read $libraries_log, check the network, and try again."
+)
+
+build_libraries() {
+    local recipe=$root/cmake/libraries
+    cmake -S "$recipe" -B "$libraries/work" -G Ninja --toolchain "$root/cmake/Toolchain.cmake" \
+        -DCMAKE_INSTALL_PREFIX="$libraries" -DSOURCES="$libraries/src" &&
+        cmake --build "$libraries/work" && cmake --install "$libraries/work"
+} >>"$libraries_log" 2>&1
+
+# Everything that decides what the libraries are; when it changes they are made anew.
+libraries_recipe() {
+    cat "$root"/{scripts/lib/libraries.sh,cmake/Toolchain.cmake,cmake/libraries/CMakeLists.txt} | sha256sum
+}
+
+make_libraries() {
+    local package recipe
+    recipe=$(libraries_recipe)
+    [[ $(cat "$libraries/.ready" 2>/dev/null) == "$recipe" ]] && return
+
+    say "Fetching the libraries' sources"
+    rm -rf "$libraries" "$libraries_log"
+    mkdir -p "$libraries/src"
+    update_source_lists
+    for package in giflib libjpeg-turbo libpng1.6 qrencode tiff; do
+        fetch_source "$package"
+    done
+
+    say "Building the libraries"
+    build_libraries || fail "could not build the libraries" "Read $libraries_log."
+    rm -rf "$libraries"/{apt,download,work}
+    echo "$recipe" >"$libraries/.ready"
+}
