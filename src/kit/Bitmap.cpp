@@ -1,0 +1,127 @@
+#include "kit/Bitmap.h"
+
+#include "kit/Palette.h"
+#include "kit/Rows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace kit {
+namespace {
+
+// Keeps the bit position of any pixel within an int.
+constexpr int kMaxSide = 1 << 24;
+// Sizes and offsets stay positive in 32 bits, with room for a header.
+constexpr std::uint64_t kMaxPixelBytes = 0x7FFF0000;
+
+} // namespace
+
+bool IsValidDepth(int bitsPerPixel)
+{
+    constexpr std::array kDepths{1, 4, 8, 16, 24, 32, 48, 64};
+    return std::ranges::find(kDepths, bitsPerPixel) != kDepths.end();
+}
+
+std::optional<std::size_t> PixelBytes(int width, int height, int bitsPerPixel)
+{
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !IsValidDepth(bitsPerPixel))
+        return std::nullopt;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(PaddedRowBytes(width, bitsPerPixel)) * height;
+    if (bytes > kMaxPixelBytes)
+        return std::nullopt;
+    return static_cast<std::size_t>(bytes);
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
+{
+    Bitmap taken(std::move(other));
+    Swap(taken);
+    return *this;
+}
+
+void Bitmap::Swap(Bitmap& other) noexcept
+{
+    std::swap(m_layout, other.m_layout);
+    std::swap(m_memory, other.m_memory);
+}
+
+Result Bitmap::Create(int width, int height, int bitsPerPixel, RowOrder order, Colors palette)
+{
+    const Result result = Allocate(width, height, bitsPerPixel, order, palette);
+    if (!Failed(result) && HasAlpha(bitsPerPixel)) {
+        for (int y = 0; y < height; ++y)
+            FillRow(Row(y).data(), bitsPerPixel, width, EncodeColor(*this, RGB(0, 0, 0)));
+    }
+    return result;
+}
+
+Result Bitmap::Allocate(int width, int height, int bitsPerPixel, RowOrder order, Colors palette)
+{
+    if (bitsPerPixel == kGreyDepth)
+        return Allocate(width, height, 8, order, GreyPalette());
+    if (width <= 0 || height <= 0 || !IsValidDepth(bitsPerPixel))
+        return Result::BadParameter;
+    const auto bytes = PixelBytes(width, height, bitsPerPixel);
+    if (!bytes)
+        return Result::NoMemory;
+
+    Bitmap made;
+    made.m_memory = PixelMemory(*bytes);
+    if (!made.IsAllocated())
+        return Result::NoMemory;
+    made.m_layout = {width, height, bitsPerPixel, PaddedRowBytes(width, bitsPerPixel), order};
+    made.SetPalette(palette.empty() ? StandardPalette(bitsPerPixel) : palette);
+    Swap(made);
+    return Result::Success;
+}
+
+Result Bitmap::AllocateLike(const Bitmap& model, int width, int height)
+{
+    if (!model.IsAllocated())
+        return Result::NoBitmap;
+    const Resolution resolution = model.GetResolution();
+    const Result result = Allocate(width, height, model.BitsPerPixel(), model.Order(), model.Palette());
+    if (!Failed(result))
+        SetResolution(resolution);
+    return result;
+}
+
+Result Bitmap::AllocateAtDepth(const Bitmap& model, int bitsPerPixel, Colors palette)
+{
+    if (!model.IsAllocated())
+        return Result::NoBitmap;
+    const Resolution resolution = model.GetResolution();
+    const Result result = Allocate(model.Width(), model.Height(), bitsPerPixel, model.Order(), palette);
+    if (!Failed(result))
+        SetResolution(resolution);
+    return result;
+}
+
+Result Bitmap::CopyFrom(const Bitmap& source)
+{
+    if (&source == this)
+        return IsAllocated() ? Result::Success : Result::NoBitmap;
+    const Result result = AllocateLike(source, source.Width(), source.Height());
+    if (!Failed(result))
+        std::memcpy(Pixels().data(), source.Pixels().data(), Pixels().size());
+    return result;
+}
+
+Colors Bitmap::Palette() const
+{
+    return Colors(m_layout.palette).first(PaletteSize(BitsPerPixel()));
+}
+
+void Bitmap::SetPalette(Colors palette)
+{
+    decltype(m_layout.palette) entries{};
+    const std::size_t count = std::min(palette.size(), PaletteSize(BitsPerPixel()));
+    std::ranges::transform(palette.first(count), entries.begin(), [](RGBQUAD color) {
+        return RGBQUAD{color.rgbBlue, color.rgbGreen, color.rgbRed, 0};
+    });
+    m_layout.palette = entries;
+    m_layout.grey = IsGreyPalette(Palette());
+}
+
+} // namespace kit
