@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+
+namespace kit {
+
+/// Some rows of an image, shown to the row callback of a load or a save. Bands come in ascending order and
+/// cover the image once.
+struct RowBand
+{
+    static constexpr std::uint32_t kFirstPass = 0x1;
+    static constexpr std::uint32_t kLastPass = 0x2;
+    static constexpr std::uint32_t kFirstRow = 0x4;
+    static constexpr std::uint32_t kLastRow = 0x8;
+
+    int firstRow = 0;
+    int rowCount = 0;
+    std::span<const BYTE> pixels; ///< The rows, padded as a bitmap's are; valid during the call.
+    std::uint32_t flags = 0;
+};
+
+} // namespace kit
