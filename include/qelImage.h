@@ -1,0 +1,8 @@
+#pragma once
+
+// qelImage, the image-composition library: all that a host compiles against. It needs C++17 or later and
+// gives Microsoft's compiler and GCC the same binary interface. There is nothing to link: objects come from
+// CoCreateInstance.
+
+#include "qel/Classes.h"
+#include "qel/Geometry.h"

@@ -1,0 +1,47 @@
+#include "ArchiveStream.h"
+
+#include "framework/ComError.h"
+
+namespace qel {
+
+std::uint32_t CQelArchiveStream::Read(void* buffer, std::uint32_t count)
+{
+    if (!m_stream)
+        throw CQelOleException(E_NOINTERFACE);
+    ULONG read = 0;
+    if (count > 0)
+        CheckOle(m_stream->Read(buffer, count, &read));
+    return read;
+}
+
+void CQelArchiveStream::Write(const void* buffer, std::uint32_t count)
+{
+    if (!m_stream)
+        throw CQelOleException(E_NOINTERFACE);
+    // Empty data may come with a null pointer, which streams refuse even then.
+    ULONG written = 0;
+    if (count > 0)
+        CheckOle(m_stream->Write(buffer, count, &written));
+    if (written != count)
+        throw CQelOleException(STG_E_MEDIUMFULL);
+}
+
+std::int32_t CQelArchiveStream::Seek(std::int32_t offset, SeekOrigin origin)
+{
+    if (!m_stream)
+        ThrowComError(E_POINTER);
+    ULARGE_INTEGER position = {};
+    CheckOle(m_stream->Seek({.QuadPart = offset}, static_cast<DWORD>(origin), &position));
+    return position.LowPart;
+}
+
+std::unique_ptr<CQelArchive> CQelArchiveStream::Clone() const
+{
+    if (!m_stream)
+        ThrowComError(E_POINTER);
+    ComPtr<IStream> clone;
+    CheckOle(m_stream->Clone(clone.Put()));
+    return std::make_unique<CQelArchiveStream>(clone.Get());
+}
+
+} // namespace qel

@@ -1,0 +1,56 @@
+#pragma once
+
+// The geometry that belongs to no record of <qel/Geometry.h>.
+
+#include "framework/Numbers.h"
+
+#include <qel/Geometry.h>
+
+#include <numbers>
+
+namespace qel {
+
+inline constexpr double kQuarterTurn = 0.25;
+inline constexpr double kHalfTurn = 0.5;
+inline constexpr double kThreeQuarterTurn = 0.75;
+inline constexpr double kRadiansPerTurn = 2 * std::numbers::pi;
+
+inline constexpr double kMillimetresPerInch = 25.4;
+inline constexpr double kTwipsPerInch = 1440;
+
+/// Device coordinates are held within this distance of the origin, so that sums and differences of a few of
+/// them cannot overflow. GDI itself gives up earlier.
+inline constexpr LONG kCoordinateLimit = 1 << 28;
+
+struct PointF
+{
+    double x;
+    double y;
+};
+
+/// Whether a rotation exchanges width and height.
+constexpr bool IsSideways(double rotation)
+{
+    return rotation == kQuarterTurn || rotation == kThreeQuarterTurn;
+}
+
+constexpr LONG Width(const RECT& rect)
+{
+    return rect.right - rect.left;
+}
+
+constexpr LONG Height(const RECT& rect)
+{
+    return rect.bottom - rect.top;
+}
+
+/// Converts among inches, millimetres and twips; any other pair leaves the value as it is.
+double ConvertUnitValue(double value, QelUnit from, QelUnit to);
+
+/// Quarter turns are exact; other results are rounded to 0.00001.
+PointF RotatePoint(PointF point, PointF centre, double rotation);
+
+/// Moves a region from a device context's logical coordinates to its device coordinates.
+void OffsetRegionToDevice(HDC dc, HRGN region);
+
+} // namespace qel

@@ -1,0 +1,46 @@
+#pragma once
+
+// Holding, making and comparing COM objects.
+
+#include "framework/ComPtr.h"
+
+#include <objbase.h>
+
+namespace qel {
+
+/// A new object of the module, held by the one reference that it is born with.
+template <class Object, class... Arguments>
+ComPtr<Object> MakeObject(Arguments&&... arguments)
+{
+    return ComPtr<Object>::Adopt(new Object(std::forward<Arguments>(arguments)...));
+}
+
+/// Another interface of an object; null when the object is null or does not have it.
+template <class Interface>
+ComPtr<Interface> Query(IUnknown* object, REFIID iid = __uuidof(Interface))
+{
+    void* found = nullptr;
+    if (!object || FAILED(object->QueryInterface(iid, &found)))
+        return nullptr;
+    return ComPtr<Interface>::Adopt(static_cast<Interface*>(found));
+}
+
+/// Whether two interface pointers lead to one object. Two nulls do.
+inline bool SameObject(IUnknown* a, IUnknown* b)
+{
+    return a == b || (a && b && Query<IUnknown>(a) == Query<IUnknown>(b));
+}
+
+/// The end of every QueryInterface: hands out `found`, which may be null, with a reference.
+inline HRESULT AnswerQuery(IUnknown* found, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = found;
+    if (!found)
+        return E_NOINTERFACE;
+    found->AddRef();
+    return S_OK;
+}
+
+} // namespace qel

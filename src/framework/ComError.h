@@ -1,0 +1,31 @@
+#pragma once
+
+// Failures of calls on other objects travel as _com_error, which carries the callee's error information to
+// the host's outermost call.
+
+#include "framework/Com.h"
+
+namespace qel {
+
+/// Raises a _com_error without error information.
+[[noreturn]] void ThrowComError(HRESULT result);
+
+inline void CheckCom(HRESULT result)
+{
+    if (FAILED(result))
+        ThrowComError(result);
+}
+
+/// Raises a failed call on `callee` as a _com_error with the error information that the callee left.
+void CheckCom(HRESULT result, IUnknown* callee, REFIID iid);
+
+template <class Interface>
+void CheckCom(HRESULT result, const ComPtr<Interface>& callee)
+{
+    CheckCom(result, callee.Get(), __uuidof(Interface));
+}
+
+/// Creates and runs an object of a registered class; a failure raises a _com_error.
+ComPtr<IUnknown> CreateRegisteredObject(REFCLSID classId);
+
+} // namespace qel

@@ -1,0 +1,26 @@
+#pragma once
+
+// 8-bit text is in the ANSI code page throughout the module.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+std::wstring ToWide(std::string_view text);
+
+/// Characters that the code page lacks become its default character.
+std::string ToAnsi(std::wstring_view text);
+
+/// A host's text, BSTR or not, up to its first NUL. Null is the empty text.
+inline std::wstring_view TextOf(const wchar_t* text)
+{
+    return text ? text : L"";
+}
+
+/// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", in upper case and without braces.
+std::string FormatGuidText(REFGUID guid);
+
+} // namespace qel
