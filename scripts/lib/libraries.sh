@@ -4,32 +4,6 @@
 libraries=$build/libraries
 libraries_log=$build/libraries.log
 
-# apt with a state of our own, so that the machine's configuration stays as it is and no root is needed.
-private_apt() {
-    "$1" -o Dir::Etc::sourcelist="$libraries/apt/sources.list" -o Dir::Etc::sourceparts=/dev/null \
-        -o Dir::State::lists="$libraries/apt/lists" -o Dir::Cache="$libraries/apt/cache" \
-        -o APT::Sandbox::User=root -o Debug::NoLocking=true -o Acquire::Retries=3 "${@:2}"
-}
-
-# The machine's Debian archives, whichever form its own lists have, as source archives.
-list_source_archives() {
-    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-    apt-get indextargets --no-release-info --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
-        awk -v codename="$(. /etc/os-release && echo "$VERSION_CODENAME")" -v keyring="$keyring" '
-            $3 == "main" && $2 ~ "^(" codename "|(old)*stable)(-updates|-security)?$" {
-                print "deb-src [signed-by=" keyring "]", $1, $2, $3
-            }' | sort -u
-}
-
-update_source_lists() {
-    mkdir -p "$libraries"/apt/{lists/partial,cache/archives/partial}
-    list_source_archives >"$libraries/apt/sources.list"
-    [[ -s $libraries/apt/sources.list ]] ||
-        fail "apt knows no Debian archive" "Add Debian's main archive to apt's sources and try again."
-    # One unreachable archive fails the update; only the downloads can tell whether that matters.
-    private_apt apt-get update >>"$libraries_log" 2>&1 || true
-}
-
 # download_source <package> <version> [--tar-only]: into a new, empty current folder
 download_source() {
     rm -rf "$libraries/download" && mkdir "$libraries/download" && cd "$libraries/download" &&
@@ -83,7 +57,7 @@ make_libraries() {
     say "Fetching the libraries' sources"
     rm -rf "$libraries" "$libraries_log"
     mkdir -p "$libraries/src"
-    update_source_lists
+    update_private_apt "$libraries_log"
     for package in giflib libjpeg-turbo libpng1.6 qrencode tiff; do
         fetch_source "$package"
     done
