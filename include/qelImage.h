@@ -4,5 +4,6 @@
 // gives Microsoft's compiler and GCC the same binary interface. There is nothing to link: objects come from
 // CoCreateInstance.
 
+#include "qel/Bitmap.h"
 #include "qel/Classes.h"
 #include "qel/Geometry.h"
