@@ -6,4 +6,5 @@
 
 #include "qel/Bitmap.h"
 #include "qel/Classes.h"
+#include "qel/ColorSpace.h"
 #include "qel/Geometry.h"
