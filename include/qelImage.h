@@ -7,4 +7,5 @@
 #include "qel/Bitmap.h"
 #include "qel/Classes.h"
 #include "qel/ColorSpace.h"
+#include "qel/Composition.h"
 #include "qel/Geometry.h"

@@ -41,9 +41,11 @@ Region RectRegion(POINT corner, POINT opposite)
     return CheckGdi(Region(CreateRectRgn(corner.x, corner.y, opposite.x, opposite.y)), "CreateRectRgn");
 }
 
+} // namespace
+
 Region FrameRegion(const CQelFrame& frame)
 {
-    if (frame.rotation == 0 || frame.rotation == kHalfTurn || IsSideways(frame.rotation))
+    if (IsAxisAligned(frame.rotation))
         return RectRegion(frame.GetCorner1().ToPoint(), frame.GetCorner4().ToPoint());
 
     Outline outline = {frame.GetCorner1(), frame.GetCorner2(), frame.GetCorner4(), frame.GetCorner3()};
@@ -56,8 +58,6 @@ Region FrameRegion(const CQelFrame& frame)
     std::ranges::transform(outline, points.begin(), &CQelPosition::ToPoint);
     return CheckGdi(Region(CreatePolygonRgn(points.data(), points.size(), WINDING)), "CreatePolygonRgn");
 }
-
-} // namespace
 
 void OffsetRegionToDevice(HDC dc, HRGN region)
 {

@@ -12,7 +12,8 @@ namespace {
 // Stored documents were measured with this figure, which differs from 1440 / 25.4 in the last digit.
 constexpr double kTwipsPerMillimetre = 56.69291338582677;
 
-/// Sheds the noise of sine and cosine, which would push a corner that lies on a pixel's edge over it.
+/// Sheds the noise of sines, cosines and scales, which would push a corner that lies on a pixel's edge over
+/// it.
 double WithoutNoise(double value)
 {
     constexpr double kStepsPerUnit = 100000;
@@ -119,7 +120,7 @@ CQelSize CQelSize::ConvertUnits(QelUnit to) const
 
 POINT CQelPosition::ToPoint() const
 {
-    return {Truncate(WithinLimit(x)), Truncate(WithinLimit(y))};
+    return {Truncate(WithoutNoise(WithinLimit(x))), Truncate(WithoutNoise(WithinLimit(y)))};
 }
 
 CQelFrame CQelFrame::ConvertUnits(QelUnit to) const

@@ -2,6 +2,7 @@
 
 // The geometry that belongs to no record of <qel/Geometry.h>.
 
+#include "framework/Handles.h"
 #include "framework/Numbers.h"
 
 #include <qel/Geometry.h>
@@ -34,6 +35,12 @@ constexpr bool IsSideways(double rotation)
     return rotation == kQuarterTurn || rotation == kThreeQuarterTurn;
 }
 
+/// Whether a rotation leaves the sides of a frame along the axes.
+constexpr bool IsAxisAligned(double rotation)
+{
+    return rotation == 0 || rotation == kHalfTurn || IsSideways(rotation);
+}
+
 constexpr LONG Width(const RECT& rect)
 {
     return rect.right - rect.left;
@@ -49,6 +56,9 @@ double ConvertUnitValue(double value, QelUnit from, QelUnit to);
 
 /// Quarter turns are exact; other results are rounded to 0.00001.
 PointF RotatePoint(PointF point, PointF centre, double rotation);
+
+/// The pixels inside a turned frame in device units.
+Region FrameRegion(const CQelFrame& frame);
 
 /// Moves a region from a device context's logical coordinates to its device coordinates.
 void OffsetRegionToDevice(HDC dc, HRGN region);

@@ -116,6 +116,12 @@ struct CQelClip
     }
     /// The region in the device coordinates of `dc`, which the caller owns; null when nothing is clipped.
     [[nodiscard]] HRGN CreateRegion(HDC dc, const CQelDeviceMapping& mapping) const;
+
+    /// What lies within both clips. When their frames are too many for one record, `inner` is dropped.
+    CQelClip Combine(const CQelClip& inner) const;
+    /// The overlap of two frames whose sides run along the axes, in the first one's unit.
+    static CQelFrame IntersectFrames(const CQelFrame& first, const CQelFrame& second);
+    bool operator==(const CQelClip&) const = default;
 #endif
 };
 
