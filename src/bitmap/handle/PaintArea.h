@@ -1,0 +1,14 @@
+#pragma once
+
+#include <windows.h>
+
+namespace qel {
+
+/// Where an image lands: after a quarter or three-quarter turn the destination has the same centre, and its
+/// width and height exchanged.
+RECT TurnedDestination(const RECT& destination, float rotation);
+
+/// The part of the turned destination that the target's clip box lets through; all 0 when there is none.
+RECT VisibleArea(HDC target, const RECT& destination, float rotation);
+
+} // namespace qel
