@@ -9,3 +9,8 @@
 #include "qel/ColorSpace.h"
 #include "qel/Composition.h"
 #include "qel/Geometry.h"
+#include "qel/Image.h"
+#include "qel/ImageEffects.h"
+#include "qel/ImageEvents.h"
+#include "qel/ImageLayout.h"
+#include "qel/ImagePersistence.h"
