@@ -22,6 +22,9 @@ Result FromDdb(HDC dc, HBITMAP ddb, HPALETTE palette, Bitmap& target);
 /// A bitmap that suits the context, or the screen when that is null; empty on failure.
 qel::GdiBitmap ToDdb(HDC dc, const Bitmap& bitmap);
 
+/// Makes a 32-bit bitmap opaque when its alpha is 0 throughout, as it is from writers that know no alpha.
+void MakeUnusedAlphaOpaque(Bitmap& bitmap);
+
 /// A header with room for any palette, as the calls of GDI take it.
 struct DibInfo
 {

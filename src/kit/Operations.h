@@ -4,7 +4,8 @@
 // reports to the thread's status callback, which may cancel it.
 //
 // Those with a source and a target need no copy made beforehand: the target may be the source itself, takes
-// the source's row order and resolution, and is left as it was on failure. The others work in place.
+// the source's row order and resolution, and is left as it was on failure. The others work in place,
+// and can be cancelled only before they start.
 
 #include "kit/Bitmap.h"
 
