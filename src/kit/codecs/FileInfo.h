@@ -60,6 +60,8 @@ struct FileInfo
 
     /// Sets the orientation, and its flag, from a value of the TIFF and Exif tag.
     void SetOrientationTag(unsigned value);
+    /// Sets the resolution from dots per inch or per centimetre, unless one of them is not positive.
+    void SetResolution(double x, double y, bool perCentimetre = false);
 };
 
 } // namespace kit

@@ -16,6 +16,15 @@ struct RowBand
     static constexpr std::uint32_t kFirstRow = 0x4;
     static constexpr std::uint32_t kLastRow = 0x8;
 
+    /// The rows in every band but the last.
+    static constexpr int kRows = 16;
+
+    static constexpr std::uint32_t FlagsOf(int first, int count, int height)
+    {
+        return kFirstPass | kLastPass | (first == 0 ? kFirstRow : 0) |
+               (first + count == height ? kLastRow : 0);
+    }
+
     int firstRow = 0;
     int rowCount = 0;
     std::span<const BYTE> pixels; ///< The rows, padded as a bitmap's are; valid during the call.

@@ -1,0 +1,26 @@
+#include "kit/codecs/formats/Formats.h"
+
+#include "kit/Palette.h"
+
+namespace kit {
+
+std::vector<RGBQUAD> GreyRamp(int bitsPerSample)
+{
+    std::vector<RGBQUAD> ramp(PaletteSize(bitsPerSample));
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = GreyPalette()[i * 255 / (ramp.size() - 1)];
+    return ramp;
+}
+
+void SettleUndeclaredAlpha(Bitmap& picture)
+{
+    const std::span<BYTE> bytes = picture.Pixels();
+    for (std::size_t i = 3; i < bytes.size(); i += 4) {
+        if (bytes[i] != 0)
+            return;
+    }
+    for (std::size_t i = 3; i < bytes.size(); i += 4)
+        bytes[i] = 255;
+}
+
+} // namespace kit

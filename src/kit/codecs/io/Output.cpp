@@ -1,0 +1,65 @@
+#include "kit/codecs/io/Output.h"
+
+#include "kit/codecs/io/Callbacks.h"
+
+#include <algorithm>
+
+namespace kit {
+namespace {
+
+constexpr std::size_t kGatheredBytes = 256 * 1024;
+
+} // namespace
+
+Output::Output(Redirection& target) : m_target(target)
+{
+    m_gathered.reserve(kGatheredBytes);
+    m_good = m_open = CallOr(false, [&] { return target.Open(); });
+}
+
+Output::~Output()
+{
+    if (m_open)
+        CallOr(false, [&] { return m_target.Close(), true; });
+}
+
+bool Output::Write(std::span<const BYTE> bytes)
+{
+    m_position += bytes.size();
+    m_size = std::max(m_size, m_position);
+    while (m_good && !bytes.empty()) {
+        const auto part = bytes.first(std::min(bytes.size(), kGatheredBytes - m_gathered.size()));
+        m_gathered.insert(m_gathered.end(), part.begin(), part.end());
+        bytes = bytes.subspan(part.size());
+        if (m_gathered.size() == kGatheredBytes)
+            Flush();
+    }
+    return m_good;
+}
+
+bool Output::Seek(std::uint64_t position)
+{
+    const std::uint64_t within = std::min(position, m_size);
+    if (within != m_position) {
+        m_good = Flush() && CallOr(false, [&] { return m_target.Seek(within, SeekOrigin::Begin) >= 0; });
+        m_position = within;
+    }
+    while (m_good && m_position < position)
+        WriteValue(BYTE{0});
+    return m_good;
+}
+
+Result Output::Finish()
+{
+    return Seek(m_size) && Flush() ? Result::Success : Result::WriteFailed;
+}
+
+bool Output::Flush()
+{
+    if (m_good && !m_gathered.empty())
+        m_good = CallOr(false, [&] { return m_target.Write(m_gathered) == m_gathered.size(); });
+    m_gathered.clear();
+    return m_good;
+}
+
+} // namespace kit
