@@ -2,6 +2,8 @@
 
 #include "bitmap/color/ColorSpace.h"
 #include "bitmap/color/ColorSpaceTable.h"
+#include "image/layout/ImageCollection.h"
+#include "image/layout/ParseItem.h"
 
 namespace qel {
 
@@ -12,6 +14,7 @@ std::span<const CQelObjectFactory> ClassTable()
         FactoryOf<CQelColorSpace>(), FactoryOf<CQelColorSpaceTable>(),
 
         // Composition
+        FactoryOf<CQelImageCollection>(), FactoryOf<CQelImageParseItem>(),
 
         // Content
 

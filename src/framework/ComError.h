@@ -25,6 +25,18 @@ void CheckCom(HRESULT result, const ComPtr<Interface>& callee)
     CheckCom(result, callee.Get(), __uuidof(Interface));
 }
 
+/// `Query` for an object that may lack the interface; any other failure of the query raises a _com_error.
+template <class Interface>
+ComPtr<Interface> Narrow(IUnknown* object)
+{
+    void* found = nullptr;
+    const HRESULT result = object ? object->QueryInterface(__uuidof(Interface), &found) : E_NOINTERFACE;
+    if (result == E_NOINTERFACE)
+        return nullptr;
+    CheckCom(result);
+    return ComPtr<Interface>::Adopt(static_cast<Interface*>(found));
+}
+
 /// Creates and runs an object of a registered class; a failure raises a _com_error.
 ComPtr<IUnknown> CreateRegisteredObject(REFCLSID classId);
 

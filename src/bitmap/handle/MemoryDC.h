@@ -23,6 +23,14 @@ public:
     void Create(HDC target, int width, int height, int xDotsPerInch, int yDotsPerInch,
                 Where where = Where::current());
     void Release();
+    /// Releases the context and gives the DIB section to the caller.
+    GdiBitmap TakeBitmap()
+    {
+        SelectObject(m_dc, std::exchange(m_previous, nullptr));
+        GdiBitmap bitmap = std::move(m_bitmap);
+        Release();
+        return bitmap;
+    }
 
     /// Null until created.
     HDC Get() const { return m_dc; }

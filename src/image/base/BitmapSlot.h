@@ -24,9 +24,10 @@ public:
     /// The bitmap itself for a rotation of 0, else a copy turned onto white, made once for each angle.
     ComPtr<IQelBitmap> GetRotatedBitmap(float rotation) const;
 
-    /// Stores the bitmap, compressed with `quality`, unless the cache still has it, and answers its key.
-    GUID Save(IUnknown* cache, long quality) const;
-    static CQelBitmapSlot Load(const GUID& key, IUnknown* cache);
+    /// Stores the bitmap, compressed with `quality`, unless the context's object cache has it, and answers
+    /// its key.
+    GUID Save(IUnknown* context, long quality) const;
+    static CQelBitmapSlot Load(const GUID& key, IUnknown* context);
 
 private:
     struct Node;

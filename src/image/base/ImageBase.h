@@ -192,7 +192,8 @@ private:
     static constexpr CQelPosition kParentCentre = {QelUnit::Fraction, 0.5, 0.5};
 
     void OnFinalRelease() noexcept final;
-    void ExposeCommonInterfaces();
+    void ExposeImage();
+    void ExposeEvents();
     void ReplaceBitmapSlot(CQelBitmapSlot& slot, IQelBitmap* bitmap);
 
     GUID m_identity = {};

@@ -2,7 +2,7 @@
 
 // What the persistence interfaces of all image classes have in common. A class adds Load and Save.
 
-#include "image/base/ImageBase.h"
+#include "image/base/ImagePart.h"
 
 #include <qel/ImagePersistence.h>
 
@@ -10,7 +10,7 @@ namespace qel {
 
 /// For IQelPersistStorage, IQelPersistArchive or IPersistStream.
 template <class Owner, class Interface, ErrorForm kForm = ErrorForm::Full>
-class PersistPart : public Part<Owner, Interface, kForm>
+class PersistPart : public ImagePart<Owner, Interface, kForm>
 {
     STDMETHODIMP GetClassID(CLSID* classId) final
     {
@@ -18,13 +18,6 @@ class PersistPart : public Part<Owner, Interface, kForm>
     }
 
     STDMETHODIMP IsDirty() override { return this->Object().IsModified() ? S_OK : S_FALSE; }
-
-protected:
-    /// `Guard` for a load or a save that reaches other images through the cache.
-    HRESULT GuardDescent(Work work) const noexcept
-    {
-        return this->Guard([&] { this->Object().Descend(work); });
-    }
 };
 
 } // namespace qel

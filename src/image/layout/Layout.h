@@ -40,7 +40,6 @@ void RequireAbsoluteUnits(const CQelFrame& frame);
 CQelPosition PlaceInParent(const CQelPosition& position, const CQelFrame& parent);
 
 ComPtr<IQelImageCollection> CreateCollection();
-ComPtr<IQelImageParseItem> CreateParseItem();
 
 long CountItems(IQelImageCollection& collection);
 /// The image of the parse item at an index. Any other entry, and an item without an image, raises.

@@ -3,10 +3,14 @@
 #include "framework/Handles.h"
 
 #include <memory>
+#include <optional>
 
 namespace qel {
 
 class CQelMemoryDC;
+
+/// Exchanges left and right.
+void MirrorBits(const CQelMemoryDC& surface);
 
 /// The device context in which an image draws one band: the target itself, or a copy of the band that has the
 /// target's logical coordinates and goes back to the target when this object dies.
@@ -27,11 +31,13 @@ public:
 
 private:
     void CopyIn();
+    void CopyBack();
 
     HDC m_target;
     RECT m_band = {};
     bool m_mirror = false;
     std::unique_ptr<CQelMemoryDC> m_copy;
+    std::optional<SavedDC> m_confinement;
 };
 
 } // namespace qel

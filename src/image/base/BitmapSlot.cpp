@@ -1,0 +1,100 @@
+#include "image/base/BitmapSlot.h"
+
+#include "Exception.h"
+#include "framework/ComError.h"
+
+#include <qel/Classes.h>
+#include <qel/ImagePersistence.h>
+
+#include <map>
+
+namespace qel {
+
+namespace {
+
+// The colour of a mask that shows what lies beneath.
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+ComPtr<IQelObjectCache> ObjectCacheOf(IUnknown* context)
+{
+    if (!context)
+        throw FrameworkOleException(E_INVALIDARG);
+    ComPtr<IQelObjectCache> cache = Narrow<IQelObjectCache>(context);
+    if (!cache)
+        throw CQelOleException(E_NOINTERFACE);
+    return cache;
+}
+
+bool Holds(IQelObjectCache& cache, const GUID& key)
+{
+    const HRESULT exists = cache.Exists(&key);
+    CheckOle(exists);
+    return exists == S_OK;
+}
+
+} // namespace
+
+ComPtr<IQelBitmap> CreateBitmapObject()
+{
+    return Query<IQelBitmap>(CreateRegisteredObject(CLSID_QelBitmap).Get());
+}
+
+struct CQelBitmapSlot::Node
+{
+    ComPtr<IQelBitmap> bitmap;
+    std::map<float, ComPtr<IQelBitmap>> rotatedCopies;
+    GUID cacheKey = {};
+};
+
+CQelBitmapSlot::CQelBitmapSlot(IQelBitmap* bitmap) : m_node(bitmap ? std::make_shared<Node>(bitmap) : nullptr)
+{
+}
+
+ComPtr<IQelBitmap> CQelBitmapSlot::GetRotatedBitmap(float rotation) const
+{
+    // Held, since the bitmap's sinks may give the image another one meanwhile.
+    const std::shared_ptr<Node> node = m_node;
+    if (!node)
+        return nullptr;
+    if (rotation == 0)
+        return node->bitmap;
+    if (const auto found = node->rotatedCopies.find(rotation); found != node->rotatedCopies.end())
+        return found->second;
+
+    const ComPtr<IQelBitmap> copy = CreateBitmapObject();
+    CheckCom(copy->Assign(node->bitmap.Get()), copy);
+    CheckCom(copy->RotateNow(rotation, VARIANT_TRUE, kWhite), copy);
+    node->rotatedCopies.emplace(rotation, copy);
+    return copy;
+}
+
+GUID CQelBitmapSlot::Save(IUnknown* context, long quality) const
+{
+    const std::shared_ptr<Node> node = m_node;
+    const ComPtr<IQelObjectCache> cache = ObjectCacheOf(context);
+    if (!node)
+        return GUID_NULL;
+    if (node->cacheKey != GUID_NULL && Holds(*cache, node->cacheKey))
+        return node->cacheKey;
+
+    GUID key = {};
+    node->bitmap->SetSaveOptions(TRUE, quality);
+    CheckOle(cache->Store(node->bitmap.Get(), &key));
+    return node->cacheKey = key;
+}
+
+CQelBitmapSlot CQelBitmapSlot::Load(const GUID& key, IUnknown* context)
+{
+    const ComPtr<IQelObjectCache> cache = ObjectCacheOf(context);
+    if (key == GUID_NULL)
+        return {};
+
+    ComPtr<IUnknown> object;
+    CheckOle(cache->Fetch(&key, object.Put()));
+    CQelBitmapSlot slot(Narrow<IQelBitmap>(object.Get()).Get());
+    if (slot.m_node)
+        slot.m_node->cacheKey = key;
+    return slot;
+}
+
+} // namespace qel

@@ -1,0 +1,140 @@
+#include "image/base/ImageBase.h"
+
+#include "StringEnumerator.h"
+#include "framework/Strings.h"
+
+#include <algorithm>
+
+namespace qel {
+
+CQelImageBase::CQelImageBase()
+{
+    CheckOle(CoCreateGuid(&m_identity));
+    ExposeImage();
+    ExposeEvents();
+}
+
+CQelImageBase::CQelImageBase(const CQelImageBase& other) : CQelImageBase()
+{
+    m_size = other.m_size;
+    m_position = other.m_position;
+    m_layoutMode = other.m_layoutMode;
+    m_tags = CQelTagMap(other.m_tags);
+    m_mask = other.m_mask;
+    m_aux = other.m_aux;
+    SetPlaceholderImage(other.m_placeholder.Get());
+    SetEffects(other.m_effects);
+}
+
+CQelImageBase::~CQelImageBase() = default;
+
+// An image releases its children as it dies. Those of a chain too long for the stack wait in a list, which
+// the outermost release works off.
+void CQelImageBase::OnFinalRelease() noexcept
+{
+    static thread_local int depth;
+    static thread_local CQelImageBase* waiting;
+
+    if (depth == QelDeepestNesting) {
+        m_nextToDelete = std::exchange(waiting, this);
+        return;
+    }
+    ++depth;
+    delete this;
+    while (depth == 1 && waiting)
+        delete std::exchange(waiting, waiting->m_nextToDelete);
+    --depth;
+}
+
+void CQelImageBase::SetSize(const CQelSize& size)
+{
+    m_size = size;
+    SetModified(true);
+}
+
+void CQelImageBase::SetPosition(const CQelPosition& position)
+{
+    m_position = position;
+    SetModified(true);
+}
+
+void CQelImageBase::SetLayoutMode(long mode)
+{
+    m_layoutMode = mode;
+    SetModified(true);
+}
+
+Variant CQelImageBase::GetTag(const std::string& name) const
+{
+    const Variant* value = m_tags.Find(name);
+    return value ? *value : Variant();
+}
+
+bool CQelImageBase::SetTag(const std::string& name, const VARIANT& value)
+{
+    SetModified(true);
+    return m_tags.SetTag(name, value);
+}
+
+bool CQelImageBase::RemoveTag(const std::string& name)
+{
+    SetModified(true);
+    return m_tags.RemoveKey(name);
+}
+
+bool CQelImageBase::RemoveAllTags()
+{
+    SetModified(true);
+    return m_tags.RemoveAll();
+}
+
+ComPtr<IEnumString> CQelImageBase::EnumTags() const
+{
+    std::vector<std::wstring> names;
+    for (const auto& [name, value] : m_tags)
+        names.push_back(ToWide(name));
+    return MakeObject<CQelStringEnumerator>(std::move(names));
+}
+
+// What a setter replaces is released last, because a dying object may call back.
+
+void CQelImageBase::ReplaceBitmapSlot(CQelBitmapSlot& slot, IQelBitmap* bitmap)
+{
+    if (SameObject(slot.GetRotatedBitmap(0).Get(), bitmap))
+        return;
+    const CQelBitmapSlot replaced = std::exchange(slot, CQelBitmapSlot(bitmap));
+    SetModified(true);
+}
+
+void CQelImageBase::SetPlaceholderImage(IQelImage* image)
+{
+    if (SameObject(m_placeholder.Get(), image))
+        return;
+    SetModified(true);
+    m_placeholder = image;
+}
+
+void CQelImageBase::SetDisplayBlock(const DisplayBlock& block)
+{
+    if (block == m_display)
+        return;
+    m_display = block;
+    SetModified(true);
+}
+
+void CQelImageBase::SetEffects(EffectList effects)
+{
+    const auto same = [](const auto& a, const auto& b) { return SameObject(a.Get(), b.Get()); };
+    if (std::ranges::equal(effects, m_effects, same))
+        return;
+    m_effects.swap(effects);
+    SetModified(true);
+}
+
+DWORD CQelImageBase::GetRenderFlags()
+{
+    const bool blends = !m_effects.empty() || m_mask.HasBitmap();
+    return GetRenderCaps() | (blends ? DWORD{QelRenderReadsBackground} : 0);
+}
+
+} // namespace qel

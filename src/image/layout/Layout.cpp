@@ -1,0 +1,85 @@
+#include "image/layout/Layout.h"
+
+#include "Geometry.h"
+#include "framework/ComError.h"
+#include "image/layout/ImageCollection.h"
+
+namespace qel {
+
+void RequireAbsoluteUnits(const CQelFrame& frame)
+{
+    if (frame.unit == QelUnit::Fraction)
+        throw IllegalParentFrameUnits();
+}
+
+CQelPosition PlaceInParent(const CQelPosition& position, const CQelFrame& parent)
+{
+    RequireAbsoluteUnits(parent);
+
+    PointF offset = {};
+    switch (position.unit) {
+    case QelUnit::Device:
+    case QelUnit::Pixels:
+        if (parent.unit != position.unit)
+            throw IllegalChildFrameUnits();
+        offset = {position.x, position.y};
+        break;
+    case QelUnit::Fraction:
+        offset = {position.x * parent.width, position.y * parent.height};
+        break;
+    case QelUnit::Inches:
+    case QelUnit::Millimetres:
+    case QelUnit::Twips:
+        if (parent.unit == QelUnit::Pixels)
+            throw IllegalParentFrameUnits();
+        offset = {ConvertUnitValue(position.x, position.unit, parent.unit),
+                  ConvertUnitValue(position.y, position.unit, parent.unit)};
+        break;
+    default:
+        return {parent.unit, 0, 0};
+    }
+
+    const PointF upright = {parent.x - parent.width / 2 + offset.x, parent.y - parent.height / 2 + offset.y};
+    const PointF turned = RotatePoint(upright, {parent.x, parent.y}, parent.rotation);
+    return {parent.unit, turned.x, turned.y};
+}
+
+ComPtr<IQelImageCollection> CreateCollection()
+{
+    return MakeObject<CQelImageCollection>()->As<IQelImageCollection>();
+}
+
+long CountItems(IQelImageCollection& collection)
+{
+    long count = 0;
+    CheckOle(collection.Count(&count));
+    return count;
+}
+
+ComPtr<IQelImage> ImageOfItem(IQelImageCollection& collection, long index)
+{
+    ComPtr<IUnknown> entry;
+    CheckOle(collection.Item(Variant(index), entry.Put()));
+    const ComPtr<IQelImageParseItem> item = Narrow<IQelImageParseItem>(entry.Get());
+    if (!item)
+        throw CQelOleException(E_NOINTERFACE);
+
+    ComPtr<IQelImage> image;
+    CheckOle(item->GetImage(image.Put()));
+    if (!image)
+        throw CQelOleException(E_POINTER);
+    return image;
+}
+
+bool CollectionContainsImage(IQelImageCollection& collection, IQelImage* image)
+{
+    const ComPtr<IUnknown> identity = Query<IUnknown>(image);
+    const long count = CountItems(collection);
+    for (long index = 0; index < count; ++index) {
+        if (Query<IUnknown>(ImageOfItem(collection, index).Get()) == identity)
+            return true;
+    }
+    return false;
+}
+
+} // namespace qel

@@ -1,0 +1,94 @@
+#include "image/render/Drawing.h"
+
+#include "Exception.h"
+#include "Geometry.h"
+#include "framework/Com.h"
+
+#include <cmath>
+
+namespace qel {
+
+namespace {
+
+/// The cosine and the sine of a rotation, exact for quarter turns.
+PointF Direction(double rotation)
+{
+    if (rotation == kQuarterTurn)
+        return {0, 1};
+    if (rotation == kHalfTurn)
+        return {-1, 0};
+    if (rotation == kThreeQuarterTurn)
+        return {0, -1};
+    const double angle = kRadiansPerTurn * (rotation - std::trunc(rotation));
+    return {std::cos(angle), std::sin(angle)};
+}
+
+XFORM TurnAboutCentre(double rotation, const RECT& rect)
+{
+    const auto [cosine, sine] = Direction(rotation);
+    const double x = (static_cast<double>(rect.left) + rect.right) / 2;
+    const double y = (static_cast<double>(rect.top) + rect.bottom) / 2;
+    const auto single = [](double value) { return static_cast<FLOAT>(value); };
+    return {single(cosine),
+            single(-sine),
+            single(sine),
+            single(cosine),
+            single(x - cosine * x - sine * y),
+            single(y + sine * x - cosine * y)};
+}
+
+} // namespace
+
+RECT DeviceBounds(const CQelDeviceMapping& mapping, const CQelFrame& frame)
+{
+    return mapping.MapFrame(frame).GetBoundsCopy();
+}
+
+bool MeetsTarget(const CQelDeviceMapping& mapping, const CQelFrame& frame)
+{
+    const RECT bounds = DeviceBounds(mapping, frame);
+    RECT common;
+    return IntersectRect(&common, &bounds, &mapping.target);
+}
+
+ClipSelection::ClipSelection(HDC dc, const CQelDeviceMapping& mapping, const CQelClip& clip)
+{
+    const Region region(clip.CreateRegion(dc, mapping));
+    if (!region)
+        return;
+    m_saved.emplace(dc);
+    ExtSelectClipRgn(dc, region, RGN_AND);
+}
+
+CQelWorldTransformSaver::CQelWorldTransformSaver(HDC dc, double rotation, const RECT& rect)
+{
+    if (rotation == 0)
+        return;
+    m_turned = dc;
+    GetWorldTransform(dc, &m_transform);
+    m_graphicsMode = SetGraphicsMode(dc, GM_ADVANCED);
+    // On top of any transform of the host's, which the images that are not turned follow as well.
+    const XFORM turn = TurnAboutCentre(rotation, rect);
+    ModifyWorldTransform(dc, &turn, MWT_LEFTMULTIPLY);
+}
+
+void CQelWorldTransformSaver::Restore()
+{
+    if (const HDC dc = std::exchange(m_turned, nullptr)) {
+        SetWorldTransform(dc, &m_transform);
+        SetGraphicsMode(dc, m_graphicsMode);
+    }
+}
+
+void DrawChild(IQelImage& child, HDC dc, const CQelDeviceMapping& mapping, const CQelFrame& frame,
+               const CQelClip& clip, DWORD flags, CQelDrawCallback* callback)
+{
+    if (callback) {
+        if (const ComPtr<IQelImage> current = Query<IQelImage>(&child))
+            return CheckFramework(current->DrawWithCallback(dc, &mapping, &frame, &clip, flags, callback));
+        CheckFramework(callback->BeforeDraw(dc, &child));
+    }
+    CheckFramework(child.Draw(dc, &mapping, &frame, &clip, flags));
+}
+
+} // namespace qel

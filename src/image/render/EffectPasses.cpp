@@ -1,0 +1,114 @@
+#include "image/render/EffectPasses.h"
+
+#include "Geometry.h"
+#include "bitmap/handle/MemoryDC.h"
+#include "framework/ComError.h"
+#include "image/render/Bands.h"
+#include "image/render/Drawing.h"
+
+#include <emmintrin.h>
+
+namespace qel {
+
+namespace {
+
+/// Byte by byte, modulo 256.
+void Subtract(std::span<BYTE> from, const BYTE* bytes)
+{
+    std::size_t i = 0;
+    for (; i + sizeof(__m128i) <= from.size(); i += sizeof(__m128i)) {
+        auto* block = reinterpret_cast<__m128i*>(&from[i]);
+        const __m128i subtrahend = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(block, _mm_sub_epi8(_mm_loadu_si128(block), subtrahend));
+    }
+    for (; i < from.size(); ++i)
+        from[i] -= bytes[i];
+}
+
+/// Draws all of the image that lies in `bounds`, whatever band is being drawn: a shadow can reach into a band
+/// that the image itself misses.
+void DrawOnto(const CQelMemoryDC& surface, CQelImageBase& image, const DrawRequest& request,
+              const RECT& bounds)
+{
+    DrawRequest measuring = request.Within(bounds);
+    measuring.flags |= QelDrawCoverage;
+    measuring.callback = nullptr;
+
+    const WindowOrigin origin(surface, bounds);
+    CQelOffscreenDC direct(surface);
+    DrawClass(image, direct, measuring);
+}
+
+ComPtr<IQelBitmap> ToGreyBitmap(GdiBitmap pixels)
+{
+    const ComPtr<IQelBitmap> bitmap = CreateBitmapObject();
+    CheckCom(bitmap->SetDraftEnabled(VARIANT_FALSE), bitmap);
+    CheckCom(bitmap->SetWindowsBitmap(pixels), bitmap);
+    // The bitmap has consumed the DIB section.
+    static_cast<void>(pixels.Release());
+    CheckCom(bitmap->GreyScale(), bitmap);
+    return bitmap;
+}
+
+/// Where the image covers a pixel, its drawings onto white and onto black agree; where it leaves the pixel
+/// alone, they differ by 255.
+ComPtr<IQelBitmap> MeasureCoverage(CQelImageBase& image, HDC target, const DrawRequest& request,
+                                   const RECT& bounds, bool mirrored)
+{
+    CQelMemoryDC white(target, Width(bounds), Height(bounds));
+    {
+        const CQelMemoryDC black(target, Width(bounds), Height(bounds));
+        PatBlt(white, 0, 0, white.Width(), white.Height(), WHITENESS);
+        DrawOnto(white, image, request, bounds);
+        DrawOnto(black, image, request, bounds);
+        Subtract(white.Bits(), black.Bits().data());
+    }
+    if (mirrored)
+        MirrorBits(white);
+    return ToGreyBitmap(white.TakeBitmap());
+}
+
+RECT MirroredWithin(const RECT& rect, const RECT& band)
+{
+    const LONG axis = band.left + band.right;
+    return {axis - rect.right, rect.top, axis - rect.left, rect.bottom};
+}
+
+} // namespace
+
+CQelRenderContext::CQelRenderContext(CQelImageBase& image, HDC target, const DrawRequest& request)
+    : m_request(request), m_effects(image.GetEffects())
+{
+    if (m_effects.empty())
+        return;
+    const RECT bounds = DeviceBounds(request.mapping, image.AdjustFrame(request.frame));
+    if (IsRectEmpty(&bounds))
+        return;
+
+    const bool mirrored = request.IsMirrored() && IsBounded(request.mapping.target);
+    m_coverage = MeasureCoverage(image, target, request, bounds, mirrored);
+    m_bounds = mirrored ? MirroredWithin(bounds, request.mapping.target) : bounds;
+}
+
+void CQelRenderContext::Surround(HDC dc, Work drawImage) const
+{
+    RunPass(dc, &IQelEffect::RenderBehind);
+    drawImage();
+    RunPass(dc, &IQelEffect::RenderInFront);
+}
+
+void CQelRenderContext::RunPass(HDC dc, Pass pass) const
+{
+    if (!HasPasses())
+        return;
+    const auto rotation = static_cast<float>(m_request.frame.rotation);
+    for (const ComPtr<IQelEffect>& effect : m_effects) {
+        if (!effect)
+            continue;
+        // An effect that fails is missing from the picture, but the image still belongs there.
+        const PreservedDC preserved(dc);
+        (effect.Get()->*pass)(dc, &m_request.mapping, &m_bounds, rotation, nullptr, m_coverage.Get(), 0);
+    }
+}
+
+} // namespace qel
