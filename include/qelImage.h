@@ -14,3 +14,4 @@
 #include "qel/ImageEvents.h"
 #include "qel/ImageLayout.h"
 #include "qel/ImagePersistence.h"
+#include "qel/Keying.h"

@@ -199,6 +199,11 @@ public:
     void PaintKeyed(HDC target, const RECT& destination, const RECT& source, float rotation,
                     const CQelBitmapAdjustments& adjustments, const CQelSampleRegions& regions, bool print);
 
+    // Scanners and cameras (BitmapHandleTwain.cpp). A depth of 0 keeps the one that is delivered.
+
+    static void TwainSelectSource(HWND window);
+    void TwainAcquire(HWND window, int bitsPerPixel);
+
     static constexpr int kAllRows = -1;
     static constexpr BYTE kUndecidedLevel = 0x80;
 
