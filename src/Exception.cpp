@@ -80,7 +80,7 @@ std::string CQelGdiException::Message() const
            (cause.empty() ? "" : "\n\nPossible cause: " + cause);
 }
 
-std::string CLeadToolsException::Message() const
+std::string CQelKitException::Message() const
 {
     return "LT graphics operation failed [error " + std::to_string(m_error) + "]: " + Place();
 }

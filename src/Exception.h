@@ -117,10 +117,10 @@ private:
 };
 
 /// A failed call of the imaging kit, with the kit's result code.
-class CLeadToolsException : public CQelException
+class CQelKitException : public CQelException
 {
 public:
-    explicit CLeadToolsException(int error, Where where = Where::current())
+    explicit CQelKitException(int error, Where where = Where::current())
         : CQelException(where), m_error(error)
     {
     }

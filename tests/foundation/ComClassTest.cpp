@@ -111,7 +111,7 @@ TEST(ErrorBoundary, DescribesTheModulesOwnExceptions)
     EXPECT_EQ(describe(CQelOleException(0x8BAD0001), 0x8BAD0001), L"");
     EXPECT_EQ(describe(CQelGdiException(longName.c_str(), here, 0), E_FAIL).size(), 1023u);
 
-    const std::wstring kit = describe(CLeadToolsException(-13, here), E_FAIL);
+    const std::wstring kit = describe(CQelKitException(-13, here), E_FAIL);
     EXPECT_TRUE(kit.starts_with(L"LT graphics operation failed [error -13]: ") && kit.ends_with(place));
     const std::wstring unnamed = describe(CQelGdiException(nullptr, here, 0), E_FAIL);
     EXPECT_TRUE(unnamed.starts_with(L"Windows graphics operation failed: ") && unnamed.ends_with(place));

@@ -178,7 +178,7 @@ public:
     void ReadPixels16(Pixels16& pixels, int firstRow = 0, int rowCount = kAllRows);
     void WritePixels16(const Pixels16& pixels, int firstRow = 0, int rowCount = kAllRows);
 
-    // Masks (BitmapHandleMasks.cpp). This handle becomes the mask: 8 bits, 0 keeps a pixel and 255 removes
+    // Masks. This handle becomes the mask: 8 bits, 0 keeps a pixel and 255 removes
     // it.
 
     void BuildChromaKeyMask(CQelBitmapHandle& image, const CQelChromaKeyParameters& parameters);
@@ -216,10 +216,18 @@ private:
         CQelKitFileInfo info;
     };
 
+    void CheckNotCancelled(Where where = Where::current())
+    {
+        Check(KitNotCancelled() ? kit::Result::Success : kit::Result::Cancelled, where);
+    }
+
     /// Converts the image to 24 bits.
     kit::Bitmap& GetTrueColor();
     /// An image at 24 bits, which is left as it is: its own bitmap, or else `converted`.
     const kit::Bitmap& WorkingImage(CQelBitmapHandle& image, kit::Bitmap& converted);
+    /// `valueOf` answers the mask value of a red, a green and a blue level.
+    template <class MaskValue>
+    void BuildMask(CQelBitmapHandle& image, MaskValue valueOf);
 
     CQelKitFileInfo ReadRasterInfo(const std::string& path);
     void DecodeFile(CQelBitmapCallbacks* callbacks, const std::string& path, const CQelKitFileInfo& info,
@@ -228,8 +236,7 @@ private:
     void SaveHeldBytes(const std::string& path);
     void WriteHeldBytes(CQelArchive& archive);
     void WriteEncoded(CQelBitmapCallbacks* callbacks, CQelArchive& archive, kit::Format format, int quality);
-    void PaintBitmap(HDC target, const kit::Bitmap& bitmap, const RECT& destination, const RECT& source,
-                     bool resample, DWORD rasterOperation);
+    kit::Bitmap RotatedPart(const RECT& source, float rotation, bool print);
 
     kit::Bitmap m_bitmap;
     std::optional<PendingSource> m_source;

@@ -15,6 +15,12 @@ namespace qel {
 inline constexpr int kTrueColorBits = 24;
 inline constexpr int kTrueColorBytes = 3;
 
+/// The row `y` of a 24-bit bitmap without its padding.
+inline std::span<BYTE> TrueColorRow(kit::Bitmap& bitmap, int y)
+{
+    return bitmap.Row(y).first(bitmap.Width() * kTrueColorBytes);
+}
+
 /// Raises the kit's exception with any result but success.
 void CheckKit(kit::Result result, Where where = Where::current());
 

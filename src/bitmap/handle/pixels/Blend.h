@@ -25,7 +25,10 @@ constexpr BYTE Blend(BYTE background, BYTE image, BYTE mask)
 /// `Blend` into every byte of `background`, each with a mask byte of its own.
 void BlendRow(std::span<BYTE> background, const BYTE* image, const BYTE* mask);
 
-/// The same for three surfaces of one size.
+/// The same for 24-bit pixels, with one mask byte for each pixel.
+void BlendRowByPixel(std::span<BYTE> background, const BYTE* image, const BYTE* mask);
+
+/// `BlendRow` for three surfaces of one size.
 void BlendThroughMask(const CQelMemoryDC& background, const CQelMemoryDC& image, const CQelMemoryDC& mask);
 
 } // namespace qel

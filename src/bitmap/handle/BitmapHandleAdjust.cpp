@@ -1,0 +1,67 @@
+#include "bitmap/handle/Adjustments.h"
+#include "bitmap/handle/BitmapHandle.h"
+#include "bitmap/handle/pixels/Toning.h"
+#include "framework/Numbers.h"
+
+namespace qel {
+
+namespace {
+
+int KitChange(float amount)
+{
+    return Truncate(double{amount} * kit::kFullChange);
+}
+
+} // namespace
+
+void CQelBitmapHandle::BrightnessContrast(float brightness, float contrast)
+{
+    Check(kit::ChangeBrightness(GetBitmap(), KitChange(brightness)));
+    Check(kit::ChangeContrast(m_bitmap, KitChange(contrast)));
+}
+
+void CQelBitmapHandle::Saturation(float saturation)
+{
+    Check(kit::ChangeSaturation(GetBitmap(), KitChange(saturation)));
+}
+
+void CQelBitmapHandle::MonoTone(const CQelMonoToneParameters& parameters)
+{
+    GreyScale();
+    kit::Bitmap& bitmap = GetTrueColor();
+    const MonoToning toning(parameters);
+    for (int row = 0; row < bitmap.Height(); ++row) {
+        CheckNotCancelled();
+        toning.Apply(TrueColorRow(bitmap, bitmap.StoredRowNumber(row)));
+    }
+}
+
+void CQelBitmapHandle::Balance(const CQelBalanceParameters& parameters)
+{
+    kit::Bitmap& bitmap = GetTrueColor();
+    const ColorBalance balance(parameters);
+    for (int row = 0; row < bitmap.Height(); ++row)
+        balance.Apply(TrueColorRow(bitmap, bitmap.StoredRowNumber(row)));
+}
+
+void CQelBitmapHandle::ApplyLUT(const CQelToneTable& red, const CQelToneTable& green,
+                                const CQelToneTable& blue, const CQelToneTable* all)
+{
+    if (all)
+        return ApplyLUT(red * *all, green * *all, blue * *all);
+    kit::Bitmap& bitmap = GetTrueColor();
+    for (int row = 0; row < bitmap.Height(); ++row)
+        LookUpRow(TrueColorRow(bitmap, bitmap.StoredRowNumber(row)), red, green, blue);
+}
+
+void CQelBitmapHandle::ApplyAdjustments(const CQelBitmapAdjustments& adjustments)
+{
+    if (adjustments.tablesPresent)
+        ApplyLUT(adjustments.red, adjustments.green, adjustments.blue, &adjustments.all);
+    if (adjustments.HasBrightnessOrContrast())
+        BrightnessContrast(adjustments.brightness, adjustments.contrast);
+    if (adjustments.HasSaturation())
+        Saturation(adjustments.saturation);
+}
+
+} // namespace qel

@@ -1,0 +1,96 @@
+#include "bitmap/handle/BitmapHandle.h"
+#include "kit/Rows.h"
+
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+/// Rows or columns from `first` up to `end`.
+struct Run
+{
+    int first;
+    int end;
+
+    int Count() const { return end - first; }
+};
+
+/// The part of a run that lies on a side of that length.
+Run Clip(int first, int count, int side)
+{
+    const int start = std::clamp(first, 0, side);
+    return {start, static_cast<int>(std::clamp<std::int64_t>(std::int64_t{first} + count, start, side))};
+}
+
+/// Reading widens a shallow image, but must not cost a deep one its alpha or its fine samples.
+kit::Result WidenForReading(kit::Bitmap& bitmap)
+{
+    return RunKitOperation(bitmap, bitmap, std::max(bitmap.BitsPerPixel(), kTrueColorBits));
+}
+
+/// Where the pixels of the image's row `y` lie in a buffer that begins with `firstRow`.
+std::size_t BufferOffset(int y, int firstRow, int width)
+{
+    return static_cast<std::size_t>(y - firstRow) * width;
+}
+
+std::size_t BufferSize(int rows, int width)
+{
+    const std::int64_t size = std::int64_t{std::max(rows, 0)} * width;
+    if (size > static_cast<std::int64_t>(Pixels16().max_size()))
+        throw std::bad_alloc();
+    return static_cast<std::size_t>(size);
+}
+
+} // namespace
+
+CQelPixelBlock CQelBitmapHandle::GetPixels(int x, int y, int width, int height)
+{
+    SetResult(WidenForReading(GetBitmap()));
+    const Run columns = Clip(x, width, m_bitmap.Width());
+    const Run rows = Clip(y, height, m_bitmap.Height());
+    if (Failed() || columns.Count() == 0 || rows.Count() == 0)
+        return {};
+
+    CQelPixelBlock block{columns.first, rows.first, columns.Count(), rows.Count()};
+    block.values.reserve(static_cast<std::size_t>(block.width) * block.height);
+    const int depth = m_bitmap.BitsPerPixel();
+    std::vector<RGBTRIPLE> line(block.width);
+    for (int row = rows.first; row < rows.end; ++row) {
+        kit::ConvertRow(&m_bitmap.Row(row)[kit::RowBytes(columns.first, depth)], depth, {},
+                        &line.front().rgbtBlue, kTrueColorBits, block.width);
+        for (const RGBTRIPLE& pixel : line)
+            block.values.push_back(RGB(pixel.rgbtRed, pixel.rgbtGreen, pixel.rgbtBlue));
+    }
+    return block;
+}
+
+void CQelBitmapHandle::ReadPixels16(Pixels16& pixels, int firstRow, int rowCount)
+{
+    Check(WidenForReading(GetBitmap()));
+    const int width = m_bitmap.Width();
+    const int count = rowCount == kAllRows ? m_bitmap.Height() : rowCount;
+    pixels.resize(BufferSize(count, width));
+
+    Bytes line(kit::RowBytes(width, kTrueColorBits));
+    const Run rows = Clip(firstRow, count, m_bitmap.Height());
+    for (int y = rows.first; y < rows.end; ++y) {
+        kit::ReadRow(m_bitmap, y, line.data(), kTrueColorBits);
+        WidenRow(line.data(), &pixels[BufferOffset(y, firstRow, width)], width);
+    }
+}
+
+void CQelBitmapHandle::WritePixels16(const Pixels16& pixels, int firstRow, int rowCount)
+{
+    const int width = GetTrueColor().Width();
+    const int count = rowCount == kAllRows ? m_bitmap.Height() : rowCount;
+    if (pixels.size() < BufferSize(count, width))
+        Check(kit::Result::BadParameter);
+
+    const Run rows = Clip(firstRow, count, m_bitmap.Height());
+    for (int y = rows.first; y < rows.end; ++y)
+        NarrowRow(&pixels[BufferOffset(y, firstRow, width)], m_bitmap.Row(y).data(), width);
+}
+
+} // namespace qel
