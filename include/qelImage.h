@@ -15,3 +15,4 @@
 #include "qel/ImageLayout.h"
 #include "qel/ImagePersistence.h"
 #include "qel/Keying.h"
+#include "qel/Text.h"

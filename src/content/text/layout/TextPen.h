@@ -1,0 +1,28 @@
+#pragma once
+
+#include "framework/Handles.h"
+
+namespace qel {
+
+/// Sets a device context up for drawing text, and puts back what it changed. Restoring the whole state
+/// instead would lose the path that an outline is being recorded into.
+class TextPen : Immovable
+{
+public:
+    TextPen(HDC dc, UINT alignment);
+    ~TextPen();
+
+    /// A font that cannot be made leaves the previous one selected.
+    void Use(LOGFONTA font, int angle, COLORREF color);
+
+private:
+    HDC m_dc;
+    UINT m_previousAlignment;
+    int m_previousBackground;
+    COLORREF m_previousColor;
+    HGDIOBJ m_previousFont = nullptr;
+    LOGFONTA m_description = {};
+    Font m_font;
+};
+
+} // namespace qel
