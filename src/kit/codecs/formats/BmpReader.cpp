@@ -190,8 +190,8 @@ Result BmpReader::ReadPixels()
         return ReadMaskedRows();
     const Result result =
         ReadRows([](std::span<const BYTE> stored, BYTE* row) { std::ranges::copy(stored, row); });
-    if (!Failed(result) && BitCount() == 32 && !m_decoding.info.HasAlpha())
-        SettleUndeclaredAlpha(m_decoding.Picture());
+    if (!Failed(result) && !m_decoding.info.HasAlpha())
+        MakeUnusedAlphaOpaque(m_decoding.Picture());
     return result;
 }
 

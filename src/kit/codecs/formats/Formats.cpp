@@ -12,15 +12,4 @@ std::vector<RGBQUAD> GreyRamp(int bitsPerSample)
     return ramp;
 }
 
-void SettleUndeclaredAlpha(Bitmap& picture)
-{
-    const std::span<BYTE> bytes = picture.Pixels();
-    for (std::size_t i = 3; i < bytes.size(); i += 4) {
-        if (bytes[i] != 0)
-            return;
-    }
-    for (std::size_t i = 3; i < bytes.size(); i += 4)
-        bytes[i] = 255;
-}
-
 } // namespace kit

@@ -20,9 +20,6 @@ inline std::string_view AsText(std::span<const BYTE> bytes)
 /// The palette of a grey image of 1 to 8 bits, from black to white.
 std::vector<RGBQUAD> GreyRamp(int bitsPerSample);
 
-/// Mends a 32-bit picture whose file does not say whether the fourth bytes are alpha: all 0 means opaque.
-void SettleUndeclaredAlpha(Bitmap& picture);
-
 Result ReadBmp(Input& input, Decoding& decoding);
 Result WriteBmp(Output& output, Encoding& encoding);
 

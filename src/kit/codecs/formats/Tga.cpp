@@ -1,3 +1,4 @@
+#include "kit/Dib.h"
 #include "kit/Palette.h"
 #include "kit/Rows.h"
 #include "kit/codecs/formats/Formats.h"
@@ -128,8 +129,8 @@ Result ReadRows(Input& input, const Header& header, Decoding& decoding)
         if (const Result result = decoding.Advance(i); Failed(result))
             return result;
     }
-    if (decoding.info.bitsPerPixel == 32 && !decoding.info.HasAlpha())
-        SettleUndeclaredAlpha(decoding.Picture());
+    if (!decoding.info.HasAlpha())
+        MakeUnusedAlphaOpaque(decoding.Picture());
     return Result::Success;
 }
 
