@@ -124,6 +124,14 @@ int ReadFrameworkSchema(CQelArchive& archive, Schema newest, int oldest)
     return version;
 }
 
+int ReadExactSchema(CQelArchive& archive, Schema newest)
+{
+    const std::uint16_t word = archive.ReadWord();
+    if (LOBYTE(word) != 0 || word == 0 || HIBYTE(word) > newest.version)
+        throw FrameworkArchiveException(ArchiveCause::BadSchema);
+    return HIBYTE(word);
+}
+
 void WriteStringLength(CQelArchive& archive, std::uint32_t length)
 {
     if (length < kWordFollows)

@@ -110,6 +110,8 @@ int ReadVersion(CQelArchive& archive);
 int ReadSchema(CQelArchive& archive, Schema newest, int oldest = 1, Where where = Where::current());
 /// The same for the records that raise the framework's archive exception instead.
 int ReadFrameworkSchema(CQelArchive& archive, Schema newest, int oldest = 1);
+/// The same for the records whose schema word must have a low byte of 0.
+int ReadExactSchema(CQelArchive& archive, Schema newest);
 
 /// The compact length: one, three or seven bytes.
 void WriteStringLength(CQelArchive& archive, std::uint32_t length);

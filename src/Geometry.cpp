@@ -77,6 +77,12 @@ CQelFrame ScaleToFrame(const CQelFrame& frame, const CQelSize& size, Prefer pref
 
 } // namespace
 
+bool IsFinite(const CQelFrame& frame)
+{
+    return std::isfinite(frame.x) && std::isfinite(frame.y) && std::isfinite(frame.width) &&
+           std::isfinite(frame.height) && std::isfinite(frame.rotation);
+}
+
 double ConvertUnitValue(double value, QelUnit from, QelUnit to)
 {
     using enum QelUnit;

@@ -51,6 +51,8 @@ constexpr LONG Height(const RECT& rect)
     return rect.bottom - rect.top;
 }
 
+bool IsFinite(const CQelFrame& frame);
+
 /// Converts among inches, millimetres and twips; any other pair leaves the value as it is.
 double ConvertUnitValue(double value, QelUnit from, QelUnit to);
 

@@ -35,6 +35,20 @@ void CQelItemKey::SetFromVariant(const VARIANT& value)
     }
 }
 
+Variant CQelItemKey::ToVariant() const
+{
+    if (m_kind == Kind::Index)
+        return Variant(long{m_index});
+    if (m_kind == Kind::Name)
+        return Variant(MakeBstr(m_name));
+    Variant value;
+    if (m_kind == Kind::Object) {
+        value.vt = VT_UNKNOWN;
+        value.punkVal = ComPtr(m_object).Detach();
+    }
+    return value;
+}
+
 void CQelItemKey::Write(CQelArchive& archive) const
 {
     archive << kSchema << (m_kind == Kind::Object ? Kind::None : m_kind);

@@ -25,6 +25,8 @@ public:
 
     /// Small integers give an index, a string a name and VT_UNKNOWN an object; anything else gives none.
     void SetFromVariant(const VARIANT& value);
+    /// VT_EMPTY, VT_I4, VT_BSTR or VT_UNKNOWN.
+    Variant ToVariant() const;
     void Clear() { *this = {}; }
 
     Kind GetKind() const { return m_kind; }

@@ -39,6 +39,13 @@ ComPtr<IQelBitmap> CreateBitmapObject()
     return Query<IQelBitmap>(CreateRegisteredObject(CLSID_QelBitmap).Get());
 }
 
+ComPtr<IQelBitmap> ReadBitmapObject(IStream& stream)
+{
+    const ComPtr<IQelBitmap> bitmap = CreateBitmapObject();
+    CheckCom(bitmap->LoadFromStream(&stream, 0), bitmap);
+    return bitmap;
+}
+
 struct CQelBitmapSlot::Node
 {
     ComPtr<IQelBitmap> bitmap;

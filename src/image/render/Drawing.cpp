@@ -48,7 +48,7 @@ bool MeetsTarget(const CQelDeviceMapping& mapping, const CQelFrame& frame)
 {
     const RECT bounds = DeviceBounds(mapping, frame);
     RECT common;
-    return IntersectRect(&common, &bounds, &mapping.target);
+    return IsFinite(frame) && IntersectRect(&common, &bounds, &mapping.target);
 }
 
 ClipSelection::ClipSelection(HDC dc, const CQelDeviceMapping& mapping, const CQelClip& clip)

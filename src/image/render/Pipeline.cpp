@@ -5,17 +5,9 @@
 #include "image/render/Drawing.h"
 #include "image/render/EffectPasses.h"
 
-#include <cmath>
-
 namespace qel {
 
 namespace {
-
-bool IsFinite(const CQelFrame& frame)
-{
-    return std::isfinite(frame.x) && std::isfinite(frame.y) && std::isfinite(frame.width) &&
-           std::isfinite(frame.height) && std::isfinite(frame.rotation);
-}
 
 bool NeedsWorldTransform(CQelImageBase& image, double rotation)
 {
