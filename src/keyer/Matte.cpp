@@ -1,0 +1,153 @@
+#include "keyer/Matte.h"
+
+#include "framework/Numbers.h"
+
+#include <cmath>
+
+namespace keyer {
+namespace {
+
+/// An edge is where there are both kinds of pixel within reach.
+enum Kind : std::uint8_t
+{
+    kSubject = 1,
+    kBackdrop = 2,
+    kEdge = kSubject | kBackdrop,
+};
+
+/// Noise seldom moves an opacity this far, so it does not turn a plain area into an edge.
+constexpr int kNotNoise = 32;
+
+/// Gives each element the bits of the `count` elements from it on that lie `step` apart, in log2(count)
+/// passes: each pass joins two runs of what the last one covered.
+void SpreadBits(std::span<std::uint8_t> bits, int step, int count)
+{
+    std::uint8_t* const data = bits.data();
+    for (int covered = 1; covered < count;) {
+        const int more = std::min(covered, count - covered);
+        const int ahead = more * step;
+        const int end = std::ssize(bits) - ahead;
+#pragma GCC ivdep
+        for (int i = 0; i < end; ++i)
+            data[i] |= data[i + ahead];
+        covered += more;
+    }
+}
+
+std::uint8_t Level(const Settings& settings, int alpha)
+{
+    const double exponent = std::exp2(-2.0 * settings.density / kFull);
+    const double level = std::pow(static_cast<double>(alpha) / kOpaque, exponent) * kFull;
+    const double position =
+        std::clamp((level - settings.inBlack) / (settings.inWhite - settings.inBlack), 0.0, 1.0);
+    return qel::Round<std::uint8_t>(std::lerp(settings.outBlack, settings.outWhite, position) * kOpaque /
+                                    kFull);
+}
+
+Color Limit(Color color, int most)
+{
+    return {std::clamp(color.red, 0, most), std::clamp(color.green, 0, most),
+            std::clamp(color.blue, 0, most)};
+}
+
+} // namespace
+
+void Matte::Prepare(const Settings& settings, const Image& image)
+{
+    m_settings = settings;
+    m_image = image;
+    m_screens = ScreensOf(settings);
+    m_reach = settings.mode == QelKeyByNeighbourhood ? settings.reach : 0;
+    m_noise = ToChannel(settings.noise);
+    for (int alpha = 0; alpha <= kOpaque; ++alpha)
+        m_levels[alpha] = Level(settings, alpha);
+
+    KeyByColor();
+    FindEdges();
+    PlaceProbes();
+}
+
+void Matte::KeyByColor()
+{
+    const int count = m_image.width * m_image.height;
+    m_alpha.assign(count, kOpaque);
+    for (const Screen& screen : m_screens)
+        screen.KeyRow(m_image.pixels, m_alpha.data(), count);
+
+    if (m_settings.protectedColors.empty())
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (m_alpha[i] != kOpaque)
+            m_alpha[i] =
+                std::max<int>(m_alpha[i], Protection(m_settings.protectedColors, ColorOf(m_image.pixels[i])));
+    }
+}
+
+// The kinds are written a reach to the right of and below their pixels, and then spread left and up by two.
+void Matte::FindEdges()
+{
+    const int width = m_image.width;
+    m_nearbyStride = width + m_reach;
+    m_nearby.assign(static_cast<std::size_t>(m_nearbyStride) * (m_image.height + m_reach), 0);
+    if (m_reach == 0)
+        return;
+
+    for (int y = 0; y < m_image.height; ++y) {
+        const std::uint8_t* const alpha = &m_alpha[y * width];
+        std::uint8_t* const kinds = &m_nearby[(y + m_reach) * m_nearbyStride + m_reach];
+        for (int x = 0; x < width; ++x)
+            kinds[x] =
+                (alpha[x] > kNotNoise ? kSubject : 0) | (alpha[x] < kOpaque - kNotNoise ? kBackdrop : 0);
+    }
+    SpreadBits(m_nearby, 1, 2 * m_reach + 1);
+    SpreadBits(m_nearby, m_nearbyStride, 2 * m_reach + 1);
+}
+
+void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject) const
+{
+    const int width = m_image.width;
+    const Pixel* const pixels = m_image.Row(y);
+    const std::uint8_t* const byColor = &m_alpha[y * width];
+    const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
+
+    if (subject) {
+        for (int x = 0; x < width; ++x) {
+            const Color color = ColorOf(pixels[x]);
+            const Estimate estimate = nearby[x] == kEdge ? Refine(x, y) : FromColor(color, byColor[x]);
+            alpha[x] = m_levels[estimate.alpha];
+            subject[x] = Subject(color, estimate);
+        }
+        return;
+    }
+    const std::uint8_t* const levels = m_levels.data();
+    for (int x = 0; x < width; ++x)
+        alpha[x] = levels[nearby[x] == kEdge ? Refine(x, y).alpha : byColor[x]];
+}
+
+/// With no backdrop in sight, all of the colour's share is taken to be backdrop.
+Matte::Estimate Matte::FromColor(Color color, int alpha) const
+{
+    if (alpha == 0 || alpha == kOpaque)
+        return {alpha, color};
+    const Screen& screen = ScreenFor(m_screens, color);
+    const int share = std::clamp(screen.Share(color) * kOpaque / (kOpaque - alpha), 0, 2 * kWholeShare);
+    return {alpha, screen.Backdrop().Scaled(share, kWholeShare)};
+}
+
+Color Matte::Subject(Color color, Estimate estimate) const
+{
+    const int alpha = estimate.alpha;
+    const int leveled = m_levels[alpha];
+    if (alpha == 0)
+        return color.Scaled(leveled, kOpaque);
+
+    const Color bare =
+        alpha == kOpaque ? color : Limit(color - estimate.backdrop.Scaled(kOpaque - alpha, kOpaque), alpha);
+    Color clean = ScreenFor(m_screens, estimate.backdrop).Despill(bare, alpha);
+    if (!m_settings.protectedColors.empty())
+        clean = clean + (bare - clean).Scaled(Protection(m_settings.protectedColors, color), kOpaque);
+    clean = Limit(clean, alpha);
+    return leveled == alpha ? clean : clean.Scaled(leveled, alpha);
+}
+
+} // namespace keyer

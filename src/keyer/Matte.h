@@ -1,0 +1,76 @@
+#pragma once
+
+#include "keyer/Screen.h"
+
+#include <array>
+
+namespace keyer {
+
+/// Rows from the top, without padding.
+struct Image
+{
+    const Pixel* pixels;
+    int width;
+    int height;
+
+    const Pixel* Row(int y) const { return pixels + y * width; }
+};
+
+/// The opacity of every pixel of an image. It depends on nothing farther away than the settings' reach, and
+/// beyond the image's sides the outermost pixels repeat; so bands with that margin key as the whole does.
+class Matte
+{
+public:
+    /// Keys every pixel by its colour and finds the edges. The image must outlive the matte's use.
+    void Prepare(const Settings& settings, const Image& image);
+
+    /// One row's opacities, and if `subject` is given the subject's colours multiplied by them.
+    void SolveRow(int y, std::uint8_t* alpha, Color* subject) const;
+
+private:
+    struct Estimate
+    {
+        int alpha;
+        Color backdrop; ///< what lies behind the pixel
+    };
+
+    static constexpr int kProbes = 24;
+
+    /// The probed pixels that their colours make wholly backdrop or wholly subject.
+    struct Surroundings
+    {
+        Color backdropSum;
+        int backdropCount = 0;
+        const Pixel* subjects[kProbes];
+        int subjectCount = 0;
+    };
+
+    void KeyByColor();
+    void FindEdges();
+    void PlaceProbes();
+
+    Surroundings Probe(int x, int y) const;
+    Estimate Refine(int x, int y) const;
+    Estimate FromColor(Color color, int alpha) const;
+    int AlphaAgainst(Color backdrop, Color color) const;
+    int Unmix(Color color, Estimate estimate, const Surroundings& around) const;
+    Color Subject(Color color, Estimate estimate) const;
+
+    Settings m_settings;
+    Image m_image = {};
+    std::vector<Screen> m_screens;
+    /// 0 when keying by colour alone.
+    int m_reach = 0;
+    int m_noise = 0;
+    std::array<POINT, kProbes> m_probes = {};
+    /// Density and levels, for each opacity.
+    std::array<std::uint8_t, kOpaque + 1> m_levels = {};
+
+    /// The opacity by colour.
+    std::vector<std::uint8_t> m_alpha;
+    /// The kinds of pixel within reach of each pixel, in rows of `m_nearbyStride`.
+    std::vector<std::uint8_t> m_nearby;
+    int m_nearbyStride = 0;
+};
+
+} // namespace keyer

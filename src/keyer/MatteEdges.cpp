@@ -1,0 +1,113 @@
+// Near an edge the two unknowns of C = a F + (1 - a) B can be seen: pure backdrop and pure subject lie a few
+// pixels away. A fixed pattern of probes looks for them.
+
+#include "keyer/Matte.h"
+
+#include "framework/Numbers.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace keyer {
+namespace {
+
+constexpr int kProbesPerRing = 8;
+/// The opacity by which a subject's colour is distrusted for each unit that the pixel lies off its line.
+constexpr int kPenaltyPerUnit = 6;
+/// How many noise widths off the line a pixel may lie for free, and how many make a strand visible.
+constexpr int kFreeWidths = 2;
+constexpr int kStrandWidths = 4;
+/// The texture of a subject explains this much transparency as well as the backdrop does.
+constexpr int kTextureAlpha = 12;
+
+/// Leaves a value as it is from twice the threshold on, and ramps it down to 0 at the threshold.
+int Knee(int value, int threshold)
+{
+    return std::clamp(2 * (value - threshold), 0, std::max(value, 0));
+}
+
+} // namespace
+
+// Three rings, each half as wide as the one around it and turned against it.
+void Matte::PlaceProbes()
+{
+    for (int i = 0; i < kProbes; ++i) {
+        const int ring = i / kProbesPerRing;
+        const double radius = std::ldexp(m_reach, -ring);
+        const double angle = (i + ring / 2.0) * 2 * std::numbers::pi / kProbesPerRing;
+        m_probes[i] = {qel::Round(radius * std::cos(angle)), qel::Round(radius * std::sin(angle))};
+    }
+}
+
+Matte::Surroundings Matte::Probe(int x, int y) const
+{
+    const int width = m_image.width;
+    const int height = m_image.height;
+    const bool inside = x >= m_reach && x < width - m_reach && y >= m_reach && y < height - m_reach;
+    Surroundings around;
+    for (const POINT probe : m_probes) {
+        const int at = inside ? (y + probe.y) * width + x + probe.x
+                              : std::clamp<int>(y + probe.y, 0, height - 1) * width +
+                                    std::clamp<int>(x + probe.x, 0, width - 1);
+        if (m_alpha[at] == 0) {
+            around.backdropSum = around.backdropSum + ColorOf(m_image.pixels[at]);
+            ++around.backdropCount;
+        } else if (m_alpha[at] == kOpaque) {
+            around.subjects[around.subjectCount++] = &m_image.pixels[at];
+        }
+    }
+    return around;
+}
+
+Matte::Estimate Matte::Refine(int x, int y) const
+{
+    const Color color = ColorOf(m_image.Row(y)[x]);
+    const int byColor = m_alpha[y * m_image.width + x];
+    if (byColor == 0 && !m_settings.strands)
+        return FromColor(color, byColor);
+
+    const Surroundings around = Probe(x, y);
+    if (around.backdropCount == 0)
+        return FromColor(color, byColor);
+
+    const Color backdrop = around.backdropSum.Scaled(1, around.backdropCount);
+    const int alpha = Unmix(color, {std::max(byColor, AlphaAgainst(backdrop, color)), backdrop}, around);
+    return {std::max(alpha, Protection(m_settings.protectedColors, color)), backdrop};
+}
+
+/// The opacity of a grey subject over a known backdrop. Any subject outside the wedge has at most that.
+int Matte::AlphaAgainst(Color backdrop, Color color) const
+{
+    const Screen& screen = ScreenFor(m_screens, backdrop);
+    const int whole = std::max<int>(screen.Share(backdrop), 1);
+    const int share = screen.Share(color);
+    const int alpha = kOpaque - Knee(share, screen.Solid()) * kOpaque / whole;
+    const int noise = m_noise * kOpaque / std::max(backdrop.Chroma(), 1);
+    return Knee(alpha, kStrandWidths * noise);
+}
+
+/// A pixel that lies on the line from the backdrop to a nearby subject colour is a mixture of the two, in the
+/// proportion of its place on that line. Colours that are themselves mixtures give too high an opacity, so
+/// the lowest that fits is taken.
+int Matte::Unmix(Color color, Estimate estimate, const Surroundings& around) const
+{
+    if (estimate.alpha == 0)
+        return 0;
+    const Color offset = color - estimate.backdrop;
+    const int offsetSquared = offset.Dot(offset);
+    int lowest = kOpaque;
+    for (const Pixel* subject : std::span(around.subjects, around.subjectCount)) {
+        const Color line = ColorOf(*subject) - estimate.backdrop;
+        const int along = offset.Dot(line);
+        const int lineSquared = line.Dot(line);
+        if (along <= 0 || along * kOpaque >= std::min(lowest, estimate.alpha) * lineSquared)
+            continue;
+        const float place = static_cast<float>(along) / lineSquared;
+        const float miss = std::sqrt(std::max(offsetSquared - place * along, 0.0f));
+        const int penalty = std::max(static_cast<int>(miss) - kFreeWidths * m_noise, 0) * kPenaltyPerUnit;
+        lowest = std::min(lowest, static_cast<int>(place * kOpaque) + penalty);
+    }
+    return std::min(estimate.alpha, kOpaque - Knee(kOpaque - lowest, kTextureAlpha + 2 * m_noise));
+}
+
+} // namespace keyer
