@@ -2,6 +2,8 @@
 
 #include "bitmap/color/ColorSpace.h"
 #include "bitmap/color/ColorSpaceTable.h"
+#include "bitmap/com/BitmapCOM.h"
+#include "bitmap/com/BitmapInformationCOM.h"
 #include "image/layout/ImageCollection.h"
 #include "image/layout/ParseItem.h"
 
@@ -11,7 +13,8 @@ std::span<const CQelObjectFactory> ClassTable()
 {
     static const std::initializer_list<CQelObjectFactory> classes = {
         // Bitmaps
-        FactoryOf<CQelColorSpace>(), FactoryOf<CQelColorSpaceTable>(),
+        FactoryOf<CQelBitmapCOM>(), FactoryOf<CQelBitmapInformationCOM>(), FactoryOf<CQelColorSpace>(),
+        FactoryOf<CQelColorSpaceTable>(),
 
         // Composition
         FactoryOf<CQelImageCollection>(), FactoryOf<CQelImageParseItem>(),

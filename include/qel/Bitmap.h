@@ -9,9 +9,7 @@
 
 #include "BitmapInformation.h"
 #include "BitmapProcess.h"
-
-struct CQelBalanceParameters;
-struct CQelChromaKeyParameters;
+#include "BitmapRecords.h"
 
 /// The answers of IQelBitmap::GetMaskType.
 enum QelMaskType : long
@@ -58,7 +56,8 @@ struct IQelBitmap : IUnknown
 
     /// A blank image. A palette has 2, 16 or 256 entries; 8 bits without one are grey levels.
     STDMETHOD(Create)(long width, long height, long bitsPerPixel, const RGBQUAD* palette) = 0;
-    /// Takes an HBITMAP or a packed DIB. A packed DIB or a 24-bit DIB section is consumed on success.
+    /// Takes an HBITMAP or a packed DIB. It consumes a packed DIB always, and a 24-bit DIB section on
+    /// success.
     STDMETHOD(SetWindowsBitmap)(HANDLE bitmap) = 0;
     /// Hands the final image over as a packed DIB, null when that fails, and becomes empty.
     STDMETHOD(ChangeToDIB)(HGLOBAL* dib) = 0;
@@ -72,7 +71,7 @@ struct IQelBitmap : IUnknown
     STDMETHOD(GetDDB)(HDC dc, HBITMAP* bitmap) = 0;
     /// Becomes equal to another bitmap and takes its colour space. No pixel is copied until one changes.
     STDMETHOD(Assign)(IQelBitmap* other) = 0;
-    /// Stops sharing. A bitmap that shared its images keeps only its settings.
+    /// Stops sharing, with copies of the images.
     STDMETHOD(MakeUnique)() = 0;
 
     /// Loads an image file; a depth of 0 is the file's own. An alpha channel becomes a bitmap mask.

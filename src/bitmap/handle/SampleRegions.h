@@ -1,9 +1,14 @@
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace qel {
+
+class CQelArchive;
 
 /// Any other number draws nothing.
 enum class RegionKind : std::int32_t
@@ -31,6 +36,14 @@ struct CQelSampleRegions
     double rotation = 0;
 
     bool IsEmpty() const { return keep.empty() && remove.empty(); }
+    void AddRotation(double turns) { rotation += turns; }
+    /// Keeps every region on its pixels when the image becomes the rectangle of `newSize` at `offset`.
+    void Rescale(SIZE oldSize, POINT offset, SIZE newSize);
+
+    /// Reads groups of "kind left top right bottom", in thousandths, up to the first that is not one.
+    static std::vector<CQelSampleRegion> Parse(std::string_view text);
+    void Write(CQelArchive& archive) const;
+    void Read(CQelArchive& archive);
 };
 
 } // namespace qel

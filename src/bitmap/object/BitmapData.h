@@ -1,0 +1,92 @@
+#pragma once
+
+#include "bitmap/object/MaskSettings.h"
+#include "bitmap/tasks/BitmapTask.h"
+
+#include <deque>
+
+namespace qel {
+
+/// An image and its mask, which has the same size or is empty.
+struct MaskedImage
+{
+    CQelBitmapHandle image;
+    CQelBitmapHandle mask;
+};
+
+/// What a bitmap keeps when its images are replaced, apart from the mask parameters.
+struct BitmapSettings
+{
+    /// Has no meaning here, but travels through both stored forms.
+    std::uint16_t reservedWord = 0;
+    bool keepFinal = true;
+    bool draftEnabled = true;
+    std::uint32_t draftMemoryBudget = 512 * 1024;
+    std::int32_t draftBitsPerPixel = 24;
+    /// How images are stored; see `CQelBitmapHandle::Write`.
+    bool compress = true;
+    std::int32_t quality = 0;
+    GUID colorSpace = {};
+};
+
+/// The whole state of a bitmap. Several bitmaps may hold it; each makes its own copy before a change, and
+/// guards it with its own lock.
+class CQelBitmapData : public BitmapSettings
+{
+public:
+    CQelBitmapMaskSettings mask;
+    /// The sizes as they will be once the waiting tasks have run, and as they were when the final image went.
+    SIZE rememberedDraftSize = {};
+    SIZE rememberedFinalSize = {};
+
+    /// A copy is never suspended.
+    std::shared_ptr<CQelBitmapData> CopyWithImages() const;
+    std::shared_ptr<CQelBitmapData> CopyWithoutImages() const;
+
+    /// With `update` the suspension ends and the waiting tasks run first.
+    MaskedImage& Final(bool update = true);
+    MaskedImage& Draft() { return m_draft; }
+    CQelBitmapHandle& GetFinal(bool update = true) { return Final(update).image; }
+    CQelBitmapHandle& GetFinalMask(bool update = true) { return Final(update).mask; }
+    CQelBitmapHandle& GetDraft() { return m_draft.image; }
+    CQelBitmapHandle& GetDraftMask() { return m_draft.mask; }
+
+    bool IsValid() const;
+    SIZE GetSize(bool ofFinal);
+
+    /// Makes everything else follow a final image that was replaced or reshaped.
+    void Changed(bool keepMask);
+    void Clear();
+    void RegenerateDraft();
+    void RebuildDraftMask();
+    /// Runs no task.
+    void EmptyMasks();
+    void EnsureMask();
+
+    // The tasks.
+
+    /// Makes a task's change to the draft, if there is one, and adds the task.
+    void Record(SharedTask task);
+    /// A task for a bitmap without a final image is dropped.
+    void AddTask(SharedTask task);
+    /// Runs the waiting tasks unless they are suspended.
+    void FlushTasks();
+    void ResumeTasks();
+    bool IsSuspended() const { return m_suspended; }
+    void SetSuspended(bool suspended) { m_suspended = suspended; }
+    void SaveTasks(CQelArchive& archive) const;
+    void LoadTasks(CQelArchive& archive);
+
+private:
+    /// The task that builds the mask of the present settings; null when they ask for none.
+    SharedTask MakeMaskTask() const;
+    void RecordFinalMaskTask();
+
+    MaskedImage m_final;
+    MaskedImage m_draft;
+    std::deque<SharedTask> m_tasks;
+    bool m_suspended = false;
+    bool m_runningTask = false;
+};
+
+} // namespace qel

@@ -1,0 +1,314 @@
+// The two stored forms of a bitmap. They hold the same fields: the storage form gives the images and the
+// tasks streams of their own, and the single-stream form has them inline.
+
+#include "bitmap/Bitmap.h"
+
+#include "ArchiveStream.h"
+#include "bitmap/object/BitmapData.h"
+
+namespace qel {
+
+namespace {
+
+// A record takes the oldest version that can hold it, so that older readers get as far as possible.
+constexpr Schema kPlain{1};
+constexpr Schema kWithTasks{2};
+constexpr Schema kWithFlags{3};
+constexpr Schema kWithPrimatte{4};
+constexpr Schema kWithSamples{5};
+/// Of the word that the stream operators put before the record.
+constexpr Schema kEnvelope{1};
+
+constexpr std::uint32_t kHasTasks = 0x1;
+constexpr std::uint32_t kHasColorSpace = 0x2;
+constexpr int kReservedValues = 3;
+
+constexpr const wchar_t* kAttributesStream = L"Bitmap@Attributes";
+constexpr const wchar_t* kTasksStream = L"Tasks";
+
+/// One of the four images.
+struct Slot
+{
+    std::uint32_t presentFlag;
+    const wchar_t* stream;
+    bool isFinal;
+    bool isMask;
+
+    CQelBitmapHandle& Of(CQelBitmapData& data) const
+    {
+        MaskedImage& pair = isFinal ? data.Final(false) : data.Draft();
+        return isMask ? pair.mask : pair.image;
+    }
+};
+
+constexpr Slot kFinal{0x1, L"Bitmap@Final", true, false};
+constexpr Slot kDraft{0x2, L"Bitmap@Draft", false, false};
+constexpr Slot kFinalMask{0x4, L"Bitmap@FinalMask", true, true};
+constexpr Slot kDraftMask{0x8, L"Bitmap@DraftMask", false, true};
+constexpr Slot kSlots[] = {kFinal, kDraft, kFinalMask, kDraftMask};
+
+class RecordWriter
+{
+public:
+    /// Tasks that are not suspended run before anything is written.
+    RecordWriter(CQelBitmapData& data, CQelBitmapCallbacks& callbacks) : m_data(data), m_callbacks(callbacks)
+    {
+        data.FlushTasks();
+        m_hasTasks = data.IsSuspended();
+        m_schema = ChooseSchema();
+        for (const Slot& slot : kSlots) {
+            // A keyed mask is built again on demand.
+            if (slot.Of(data).IsValid() && !(slot.isMask && data.mask.type == QelMaskPrimatte))
+                m_present |= slot.presentFlag;
+        }
+    }
+
+    Schema GetSchema() const { return m_schema; }
+    bool Has(const Slot& slot) const { return (m_present & slot.presentFlag) != 0; }
+    bool HasTasks() const { return m_hasTasks; }
+
+    void WriteHead(CQelArchive& archive) const
+    {
+        archive << m_data.reservedWord;
+        for (const SIZE& size : {m_data.rememberedDraftSize, m_data.rememberedFinalSize})
+            archive << size.cx << size.cy;
+        archive << m_present;
+    }
+
+    void WriteImage(CQelArchive& archive, const Slot& slot) const
+    {
+        const bool reports = slot.isFinal && !slot.isMask;
+        slot.Of(m_data).Write(reports ? &m_callbacks : nullptr, archive, m_data.compress,
+                              slot.isMask ? 0 : m_data.quality);
+    }
+
+    void WriteSettings(CQelArchive& archive) const
+    {
+        archive << m_data.draftEnabled << m_data.draftMemoryBudget << m_data.draftBitsPerPixel;
+        m_data.mask.Write(archive, m_data.compress);
+    }
+
+    void WriteFlagsAndSamples(CQelArchive& archive) const
+    {
+        if (m_schema.version >= kWithFlags.version)
+            archive << ((m_hasTasks ? kHasTasks : 0) | (HasColorSpace() ? kHasColorSpace : 0));
+        if (m_schema.version == kWithSamples.version)
+            m_data.mask.samples.Write(archive);
+    }
+
+    void WriteColorSpace(CQelArchive& archive) const
+    {
+        if (HasColorSpace())
+            archive << m_data.colorSpace;
+    }
+
+private:
+    bool HasColorSpace() const { return m_data.colorSpace != GUID_NULL; }
+
+    Schema ChooseSchema() const
+    {
+        if (!m_data.mask.samples.IsEmpty())
+            return kWithSamples;
+        if (m_data.mask.type == QelMaskPrimatte)
+            return kWithPrimatte;
+        if (HasColorSpace())
+            return kWithFlags;
+        return m_hasTasks ? kWithTasks : kPlain;
+    }
+
+    CQelBitmapData& m_data;
+    CQelBitmapCallbacks& m_callbacks;
+    bool m_hasTasks;
+    Schema m_schema;
+    std::uint32_t m_present = 0;
+};
+
+/// What a record does not carry keeps the value that it has in the data.
+class RecordReader
+{
+public:
+    RecordReader(CQelBitmapData& data, bool loadNow) : m_data(data), m_loadNow(loadNow)
+    {
+        data.Final() = {};
+        data.Draft() = {};
+    }
+
+    bool Has(const Slot& slot) const { return (m_present & slot.presentFlag) != 0; }
+    bool Wants(const Slot& slot) const { return Has(slot) && (m_loadNow || !slot.isFinal); }
+    bool HasTasks() const { return m_version == kWithTasks.version || (m_flags & kHasTasks) != 0; }
+
+    void ReadSchema(CQelArchive& archive) { m_version = ReadFrameworkSchema(archive, kWithSamples); }
+
+    void ReadHead(CQelArchive& archive)
+    {
+        archive >> m_data.reservedWord;
+        for (SIZE* size : {&m_data.rememberedDraftSize, &m_data.rememberedFinalSize})
+            archive >> size->cx >> size->cy;
+        archive >> m_present;
+    }
+
+    void ReadImage(CQelArchive& archive, const Slot& slot) const
+    {
+        if (slot.isFinal)
+            slot.Of(m_data).ReadDeferred(archive);
+        else
+            slot.Of(m_data).Read(nullptr, archive);
+    }
+
+    void ReadSettings(CQelArchive& archive) const
+    {
+        archive >> m_data.draftEnabled >> m_data.draftMemoryBudget >> m_data.draftBitsPerPixel;
+        if (!m_loadNow)
+            m_data.keepFinal = false;
+        m_data.mask.Read(archive);
+    }
+
+    void ReadFlagsAndSamples(CQelArchive& archive)
+    {
+        if (m_version >= kWithFlags.version)
+            archive >> m_flags;
+        if (m_version == kWithSamples.version)
+            m_data.mask.samples.Read(archive);
+    }
+
+    void ReadColorSpace(CQelArchive& archive) const
+    {
+        if (m_flags & kHasColorSpace)
+            archive >> m_data.colorSpace;
+    }
+
+private:
+    CQelBitmapData& m_data;
+    bool m_loadNow;
+    int m_version = 0;
+    std::uint32_t m_present = 0;
+    std::uint32_t m_flags = 0;
+};
+
+std::unique_ptr<CQelArchive> CreateStream(IStorage& storage, const wchar_t* name)
+{
+    ComPtr<IStream> stream;
+    CheckFramework(
+        storage.CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put()));
+    return std::make_unique<CQelArchiveStream>(stream.Get());
+}
+
+std::unique_ptr<CQelArchive> OpenStream(IStorage& storage, const wchar_t* name)
+{
+    ComPtr<IStream> stream;
+    CheckFramework(storage.OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()));
+    return std::make_unique<CQelArchiveStream>(stream.Get());
+}
+
+void ReadSingleStream(CQelBitmapData& data, CQelArchive& archive, bool loadNow)
+{
+    RecordReader reader(data, loadNow);
+    reader.ReadSchema(archive);
+    reader.ReadHead(archive);
+    for (const Slot& slot : kSlots) {
+        if (reader.Wants(slot))
+            reader.ReadImage(archive, slot);
+        else if (reader.Has(slot))
+            CQelBitmapHandle::SkipStream(archive);
+    }
+    reader.ReadSettings(archive);
+    reader.ReadFlagsAndSamples(archive);
+    if (reader.HasTasks())
+        data.LoadTasks(archive);
+    reader.ReadColorSpace(archive);
+}
+
+void ReadStorage(CQelBitmapData& data, IStorage& storage, bool loadNow)
+{
+    RecordReader reader(data, loadNow);
+    const auto attributes = OpenStream(storage, kAttributesStream);
+    reader.ReadSchema(*attributes);
+    for (int i = 0; i < kReservedValues; ++i)
+        attributes->ReadDword();
+    reader.ReadHead(*attributes);
+    reader.ReadSettings(*attributes);
+    for (const Slot& slot : {kDraft, kDraftMask, kFinal, kFinalMask}) {
+        if (reader.Wants(slot))
+            reader.ReadImage(*OpenStream(storage, slot.stream), slot);
+    }
+    reader.ReadFlagsAndSamples(*attributes);
+    if (reader.HasTasks())
+        data.LoadTasks(*OpenStream(storage, kTasksStream));
+    reader.ReadColorSpace(*attributes);
+}
+
+} // namespace
+
+void CQelBitmap::Save(CQelArchive& archive)
+{
+    const Access data = Read();
+    const RecordWriter writer(*data, m_callbacks);
+    archive << writer.GetSchema();
+    writer.WriteHead(archive);
+    for (const Slot& slot : kSlots) {
+        if (writer.Has(slot))
+            writer.WriteImage(archive, slot);
+    }
+    writer.WriteSettings(archive);
+    writer.WriteFlagsAndSamples(archive);
+    if (writer.HasTasks())
+        data->SaveTasks(archive);
+    writer.WriteColorSpace(archive);
+}
+
+void CQelBitmap::Load(CQelArchive& archive, bool loadNow)
+{
+    const Access data = Replace();
+    ReadSingleStream(*data, archive, loadNow);
+    data->FlushTasks();
+}
+
+void CQelBitmap::SaveToStorage(IStorage* storage)
+{
+    if (!storage)
+        throw FrameworkOleException(E_NOINTERFACE);
+    const Access data = Read();
+    const RecordWriter writer(*data, m_callbacks);
+    const auto attributes = CreateStream(*storage, kAttributesStream);
+    *attributes << writer.GetSchema();
+    for (int i = 0; i < kReservedValues; ++i)
+        *attributes << std::uint32_t{0};
+    writer.WriteHead(*attributes);
+    writer.WriteSettings(*attributes);
+    for (const Slot& slot : kSlots) {
+        if (writer.Has(slot))
+            writer.WriteImage(*CreateStream(*storage, slot.stream), slot);
+    }
+    writer.WriteFlagsAndSamples(*attributes);
+    if (writer.HasTasks())
+        data->SaveTasks(*CreateStream(*storage, kTasksStream));
+    writer.WriteColorSpace(*attributes);
+}
+
+void CQelBitmap::LoadFromStorage(IUnknown* storage, LoadListener& owningImage, bool loadNow)
+{
+    const auto source = Query<IStorage>(storage);
+    if (!source)
+        throw FrameworkOleException(E_NOINTERFACE);
+    const Lock lock(m_mutex);
+    ReadStorage(*Replace(), *source, loadNow);
+    owningImage.FireLoaded();
+    Read()->FlushTasks();
+}
+
+CQelArchive& operator<<(CQelArchive& archive, CQelBitmap& bitmap)
+{
+    archive << kEnvelope;
+    bitmap.Save(archive);
+    return archive;
+}
+
+CQelArchive& operator>>(CQelArchive& archive, CQelBitmap& bitmap)
+{
+    ReadFrameworkSchema(archive, kEnvelope);
+    // The tasks are left to wait until the final image is needed.
+    ReadSingleStream(*bitmap.Replace(), archive, true);
+    return archive;
+}
+
+} // namespace qel
