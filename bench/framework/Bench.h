@@ -1,0 +1,70 @@
+#pragma once
+
+// What a speed case is written with. An area has one file of cases in bench/ and, for the work that is
+// compared with Pillow's, one in bench/pillow/ that uses the same names:
+//
+//     const bench::Case grey("kit: grey", [] {
+//         const kit::Bitmap photo = bench::Photo();
+//         bench::AgainstPillow(bench::Time([&] { ... }), bench::AtMost(1.0));
+//     });
+//
+// Each case runs in a process of its own, in a COM apartment, and fails by throwing.
+
+#include "kit/Bitmap.h"
+
+#include <functional>
+#include <limits>
+#include <source_location>
+#include <string>
+
+namespace bench {
+
+/// Registers a case. Its name starts with its area and a colon.
+struct Case
+{
+    Case(const char* name, void (*run)());
+};
+
+/// The range in which a ratio or a figure should lie; `{}` only reports it.
+struct Goal
+{
+    double least = -std::numeric_limits<double>::infinity();
+    double most = std::numeric_limits<double>::infinity();
+};
+
+constexpr Goal AtMost(double most)
+{
+    return {.most = most};
+}
+
+struct Timing
+{
+    double seconds = 0;
+    /// How far the process's peak lies above what it held before the work. A set-up that needed more counts
+    /// too.
+    double peakBytes = 0;
+};
+
+/// The best of several runs. `prepare` runs before each of them and is not timed.
+Timing Time(
+    const std::function<void()>& work, const std::function<void()>& prepare = [] {});
+
+// Each of these adds a row to the table. A detail is appended to the case's name, to tell its rows apart.
+
+/// The goal is for the ratio to the time of the Pillow work that has the case's name.
+void AgainstPillow(Timing ours, Goal goal, const std::string& detail = {});
+/// The goal is for the ratio to another timing of our own.
+void Against(Timing ours, Timing reference, Goal goal, const std::string& detail = {});
+/// Any other measure, such as an error in percent.
+void Figure(double value, const std::string& unit, Goal goal, const std::string& detail = {});
+
+/// The path of a file that the driver has made, such as "photo.jpg" and "photo.png", or of one to be written.
+std::string DataFile(const std::string& name);
+
+/// The 6000 x 4000 picture of 24 bits that those files hold.
+kit::Bitmap Photo();
+
+/// Fails the case unless a call of the kit succeeded. For COM calls there is `test::Must`.
+void Must(kit::Result result, std::source_location where = std::source_location::current());
+
+} // namespace bench
