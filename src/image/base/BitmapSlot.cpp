@@ -1,9 +1,8 @@
 #include "image/base/BitmapSlot.h"
 
-#include "Exception.h"
+#include "bitmap/com/BitmapCOM.h"
 #include "framework/ComError.h"
 
-#include <qel/Classes.h>
 #include <qel/ImagePersistence.h>
 
 #include <map>
@@ -36,7 +35,7 @@ bool Holds(IQelObjectCache& cache, const GUID& key)
 
 ComPtr<IQelBitmap> CreateBitmapObject()
 {
-    return Query<IQelBitmap>(CreateRegisteredObject(CLSID_QelBitmap).Get());
+    return MakeObject<CQelBitmapCOM>()->As<IQelBitmap>();
 }
 
 ComPtr<IQelBitmap> ReadBitmapObject(IStream& stream)
