@@ -24,6 +24,8 @@ public:
 
     /// From the start to the furthest byte read or written.
     std::uint32_t BytesSpanned() const { return m_highWater - m_base; }
+    /// From the start to where the kit left the archive. After a load that leaves out what it read ahead.
+    std::uint32_t BytesPassed() const { return Position() - m_base; }
 
 private:
     bool Open() override;
@@ -31,7 +33,7 @@ private:
     std::size_t Write(std::span<const BYTE> bytes) override;
     std::int64_t Seek(std::int64_t offset, kit::SeekOrigin origin) override;
 
-    std::uint32_t Position() { return m_archive.Seek(0, SeekOrigin::Current); }
+    std::uint32_t Position() const { return m_archive.Seek(0, SeekOrigin::Current); }
     void RaiseHighWater() { m_highWater = std::max(m_highWater, Position()); }
 
     CQelArchive& m_archive;

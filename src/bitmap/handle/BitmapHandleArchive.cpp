@@ -147,7 +147,7 @@ std::uint32_t CQelBitmapHandle::LoadFromArchive(CQelBitmapCallbacks* callbacks, 
 {
     const CQelRedirectState redirect(archive, BytesLeft(archive));
     LoadFile(callbacks, {}, bitsPerPixel, mask);
-    return redirect.BytesSpanned();
+    return redirect.BytesPassed();
 }
 
 std::uint32_t CQelBitmapHandle::SaveToArchive(CQelBitmapCallbacks* callbacks, CQelArchive& archive,
