@@ -4,6 +4,7 @@
 #include "bitmap/color/ColorSpaceTable.h"
 #include "bitmap/com/BitmapCOM.h"
 #include "bitmap/com/BitmapInformationCOM.h"
+#include "bitmap/keying/PrimatteCOM.h"
 #include "image/layout/ImageCollection.h"
 #include "image/layout/ParseItem.h"
 
@@ -14,7 +15,7 @@ std::span<const CQelObjectFactory> ClassTable()
     static const std::initializer_list<CQelObjectFactory> classes = {
         // Bitmaps
         FactoryOf<CQelBitmapCOM>(), FactoryOf<CQelBitmapInformationCOM>(), FactoryOf<CQelColorSpace>(),
-        FactoryOf<CQelColorSpaceTable>(),
+        FactoryOf<CQelColorSpaceTable>(), FactoryOf<CQelPrimatteCOM>(),
 
         // Composition
         FactoryOf<CQelImageCollection>(), FactoryOf<CQelImageParseItem>(),

@@ -71,7 +71,7 @@ public:
                 std::memcpy(buffer, text.c_str(), text.size() + 1);
             return needed;
         } catch (const std::exception&) {
-            return kSettingsFailed;
+            return -1;
         }
     }
 

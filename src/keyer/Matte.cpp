@@ -15,9 +15,6 @@ enum Kind : std::uint8_t
     kEdge = kSubject | kBackdrop,
 };
 
-/// Noise seldom moves an opacity this far, so it does not turn a plain area into an edge.
-constexpr int kNotNoise = 32;
-
 /// Gives each element the bits of the `count` elements from it on that lie `step` apart, in log2(count)
 /// passes: each pass joins two runs of what the last one covered.
 void SpreadBits(std::span<std::uint8_t> bits, int step, int count)

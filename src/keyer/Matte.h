@@ -35,6 +35,8 @@ private:
     };
 
     static constexpr int kProbes = 24;
+    /// Noise seldom moves an opacity this far, so it does not turn a plain area into an edge.
+    static constexpr int kNotNoise = 32;
 
     /// The probed pixels that their colours make wholly backdrop or wholly subject.
     struct Surroundings

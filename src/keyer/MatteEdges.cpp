@@ -44,15 +44,25 @@ Matte::Surroundings Matte::Probe(int x, int y) const
     const int width = m_image.width;
     const int height = m_image.height;
     const bool inside = x >= m_reach && x < width - m_reach && y >= m_reach && y < height - m_reach;
+    const int centre = y * width + x;
+    const auto place = [&](int right, int down) {
+        return inside ? centre + down * width + right
+                      : std::clamp(y + down, 0, height - 1) * width + std::clamp(x + right, 0, width - 1);
+    };
+    // Grey cloth beside purple has the colour of purple mixed with green. So a pixel that looks opaque counts
+    // as a mixture only if it also lies between the subject and the backdrop in the picture.
+    const auto liesBetween = [&](POINT subject) {
+        return m_alpha[centre] != kOpaque ||
+               m_alpha[place(-subject.x / 2, -subject.y / 2)] < kOpaque - kNotNoise;
+    };
+
     Surroundings around;
     for (const POINT probe : m_probes) {
-        const int at = inside ? (y + probe.y) * width + x + probe.x
-                              : std::clamp<int>(y + probe.y, 0, height - 1) * width +
-                                    std::clamp<int>(x + probe.x, 0, width - 1);
+        const int at = place(probe.x, probe.y);
         if (m_alpha[at] == 0) {
             around.backdropSum = around.backdropSum + ColorOf(m_image.pixels[at]);
             ++around.backdropCount;
-        } else if (m_alpha[at] == kOpaque) {
+        } else if (m_alpha[at] == kOpaque && liesBetween(probe)) {
             around.subjects[around.subjectCount++] = &m_image.pixels[at];
         }
     }

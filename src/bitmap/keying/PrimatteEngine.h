@@ -18,12 +18,10 @@ struct IQelPrimatteEngine
 {
     using Value = std::int32_t;
 
-    /// The answer of `GetSettings` when it fails.
-    static constexpr int kSettingsFailed = -1;
-
     virtual void Reset() = 0;
     virtual bool SetSettings(const char* text) = 0;
-    /// The bytes that the text needs with its NUL, or 0 when there is none. A text that fits is written.
+    /// The bytes that the text needs with its NUL, 0 when there is none and -1 on failure. A text that fits
+    /// is written.
     virtual int GetSettings(char* buffer, int size) = 0;
     virtual bool SampleBitmap(const CQelPixel16* pixels, int width, int height, Value screen,
                               Value tolerance) = 0;

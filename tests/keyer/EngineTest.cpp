@@ -1,0 +1,282 @@
+// These drive qelPrimatte.dll through its two exports.
+
+#include "bitmap/keying/PrimatteEngine.h"
+#include "framework/Companion.h"
+#include "support/Canvas.h"
+#include "support/Portrait.h"
+
+#include <gtest/gtest.h>
+#include <qel/Keying.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace qel {
+namespace {
+
+using namespace test;
+
+constexpr COLORREF kSkin = RGB(222, 168, 138);
+constexpr COLORREF kNewBackground = RGB(200, 120, 180);
+
+CQelPixel16 Wide(COLORREF color)
+{
+    return ToColor16(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+Pixels16 Wide(const std::vector<COLORREF>& colors)
+{
+    Pixels16 pixels;
+    for (const COLORREF color : colors)
+        pixels.push_back(Wide(color));
+    return pixels;
+}
+
+COLORREF Dimmed(COLORREF color, int alpha)
+{
+    return RGB(GetRValue(color) * alpha / 255, GetGValue(color) * alpha / 255,
+               GetBValue(color) * alpha / 255);
+}
+
+struct Keyed
+{
+    Bytes alpha;
+    std::vector<COLORREF> composite;
+};
+
+class Engine : public testing::Test
+{
+protected:
+    ~Engine() override { FindExport<decltype(&PrimatteDestroy)>(library, "PrimatteDestroy")(&engine); }
+
+    Keyed Key(std::span<const CQelPixel16> image, int width) const
+    {
+        const Pixels16 background(image.size(), Wide(kNewBackground));
+        Pixels16 matte(image.size());
+        Pixels16 composite(image.size());
+        engine.Process(width, image.size() / width, image.data(), matte.data(), background.data(), nullptr,
+                       composite.data(), matte.data());
+        Keyed keyed;
+        for (std::size_t i = 0; i < image.size(); ++i) {
+            keyed.alpha.push_back(matte[i].alpha >> 8);
+            keyed.composite.push_back(
+                RGB(composite[i].red >> 8, composite[i].green >> 8, composite[i].blue >> 8));
+        }
+        return keyed;
+    }
+
+    int AlphaOf(COLORREF color) const { return Key(Wide(std::vector{color}), 1).alpha[0]; }
+    COLORREF CompositeOf(COLORREF color) const { return Key(Wide(std::vector{color}), 1).composite[0]; }
+
+    bool Sample(const Portrait& portrait, QelScreenKind kind = QelScreenAny) const
+    {
+        return engine.SampleBitmap(Wide(portrait.photograph).data(), portrait.width, portrait.height, kind,
+                                   0);
+    }
+
+    std::string Text() const
+    {
+        char text[1024] = "";
+        engine.GetSettings(text, sizeof(text));
+        return text;
+    }
+
+    const Library library = LoadCompanion(L"qelPrimatte.dll");
+    IQelPrimatteEngine& engine = *FindExport<decltype(&PrimatteCreate)>(library, "PrimatteCreate")(40, 0);
+};
+
+TEST_F(Engine, KeysASampledPortraitCloselyAndWithoutSpill)
+{
+    for (const COLORREF screen : {kGreenScreen, kBlueScreen}) {
+        const Portrait portrait(600, 400, screen);
+        EXPECT_FALSE(Sample(portrait, screen == kGreenScreen ? QelScreenBlue : QelScreenGreen));
+        ASSERT_TRUE(Sample(portrait));
+        EXPECT_LE(Distance(engine.GetValue20(), screen), 16);
+
+        const Keyed keyed = Key(Wide(portrait.photograph), portrait.width);
+        const Portrait::Error error = portrait.ErrorOf(keyed.alpha);
+        EXPECT_LT(error.overall, 0.02);
+        EXPECT_LT(error.soft, 0.10);
+
+        // Blending the photograph through even the true opacity leaves the screen in every soft pixel.
+        int missed = 0;
+        int missedByBlending = 0;
+        for (std::size_t i = 0; i < keyed.alpha.size(); ++i) {
+            const int alpha = portrait.alpha[i];
+            const COLORREF behind = Dimmed(kNewBackground, 255 - alpha);
+            const COLORREF ideal = portrait.subject[i] + behind;
+            if (alpha > 0 && alpha < 255) {
+                missed += Distance(keyed.composite[i], ideal);
+                missedByBlending += Distance(Dimmed(portrait.photograph[i], alpha) + behind, ideal);
+            }
+        }
+        EXPECT_LT(missed, missedByBlending / 2);
+    }
+}
+
+TEST_F(Engine, KeysOrdinaryScreensWithoutSettings)
+{
+    for (const COLORREF screen : {kGreen, kBlue, kGreenScreen, kBlueScreen, RGB(0, 177, 64), RGB(0, 71, 187),
+                                  RGB(70, 160, 90), RGB(25, 110, 40), RGB(40, 70, 165)}) {
+        EXPECT_EQ(AlphaOf(screen), 0) << std::hex << screen;
+        EXPECT_EQ(CompositeOf(screen), kNewBackground);
+    }
+    for (const COLORREF subject : {kBlack, kWhite, kRed, kSkin, RGB(230, 200, 40), RGB(60, 90, 130)}) {
+        EXPECT_EQ(AlphaOf(subject), 255) << std::hex << subject;
+        EXPECT_EQ(CompositeOf(subject), subject);
+    }
+}
+
+TEST_F(Engine, BandsWithTheirMarginKeyAsTheWhole)
+{
+    const Portrait portrait(240, 160, kGreenScreen);
+    ASSERT_TRUE(Sample(portrait));
+    const Pixels16 image = Wide(portrait.photograph);
+    const int width = portrait.width;
+    for (const int mode : {QelKeyByNeighbourhood, QelKeyByColor}) {
+        ASSERT_TRUE(engine.SetValue16(mode));
+        std::int16_t margin = 0;
+        if (engine.GetValue19() == QelKeyByNeighbourhood)
+            engine.Get23(&margin, nullptr);
+        const Keyed whole = Key(image, width);
+
+        constexpr int kRows = 32;
+        for (int top = 0; top < portrait.height; top += kRows) {
+            Pixels16 band;
+            for (int y = top - margin; y < top + kRows + margin; ++y)
+                std::copy_n(&image[std::clamp(y, 0, portrait.height - 1) * width], width,
+                            back_inserter(band));
+            const Keyed part = Key(band, width);
+            const auto same = [&](const auto& ofBand, const auto& ofWhole) {
+                return std::ranges::equal(std::span(ofBand).subspan(margin * width, kRows * width),
+                                          std::span(ofWhole).subspan(top * width, kRows * width));
+            };
+            EXPECT_TRUE(same(part.alpha, whole.alpha) && same(part.composite, whole.composite)) << top;
+        }
+    }
+}
+
+TEST_F(Engine, TheTextCarriesEverySettingAndAMalformedOneChangesNothing)
+{
+    EXPECT_EQ(engine.GetSettings(nullptr, 0), 0);
+    ASSERT_TRUE(engine.SetColor14(Wide(kGreenScreen), 650, 150, 90, 20, 50));
+    ASSERT_TRUE(engine.SetColor13(Wide(RGB(10, 90, 20)), true));
+    ASSERT_TRUE(engine.SetValue16(QelKeyByColor));
+    engine.SetValue15(800);
+    engine.Set21(1, 2, 900, 5000);
+    engine.Set22(10, 990, 20, 980);
+    engine.Set24(7, false);
+    engine.SetValue25(55);
+    engine.SetValue26(INT_MIN);
+    const std::string text =
+        "backdrop=45,175,70;clear=650;solid=150;haze=90;noise=20;spread=55;spill=800;mode=1;"
+        "reach=7;strands=0;density=-1000;inBlack=10;inWhite=990;outBlack=20;outWhite=980;"
+        "left=1;top=2;right=900;protect=10,90,20";
+    EXPECT_EQ(Text(), text);
+    char tooSmall[4] = "abc";
+    EXPECT_EQ(engine.GetSettings(tooSmall, sizeof(tooSmall)), std::ssize(text) + 1);
+    EXPECT_STREQ(tooSmall, "abc");
+
+    engine.Reset();
+    EXPECT_EQ(Text(), "");
+    ASSERT_TRUE(engine.SetSettings(text.c_str()));
+    for (const char* bad : {"clear", "clear=", "clear=7x", "clear=0,7", "clear=99999999999", "reach=0",
+                            "colour=1", "solid=700", "backdrop=1,2", "backdrop=1,200,3,4", "backdrop=0,256,0",
+                            "backdrop=90,100,90", "protect=-1,0,0", "spill=1;;spill=2", "inWhite=0"})
+        EXPECT_FALSE(engine.SetSettings(bad)) << bad;
+    EXPECT_EQ(Text(), text);
+}
+
+TEST_F(Engine, CorrectionsDoWhatTheyPromiseAndCanBeUndone)
+{
+    constexpr COLORREF kShadow = RGB(45, 100, 55);
+    constexpr COLORREF kSheen = RGB(150, 190, 160);
+    constexpr COLORREF kDimScreen = RGB(36, 140, 56);
+    constexpr COLORREF kTinted = RGB(100, 112, 102);
+    constexpr COLORREF kTie = RGB(20, 120, 40);
+    const auto samples = [&](auto operation) {
+        return [=, this](CQelPixel16 color) { return (engine.*operation)(&color, 1); };
+    };
+    const auto flagged = [&](auto operation, bool flag) {
+        return [=, this](CQelPixel16 color) { return (engine.*operation)(color, flag); };
+    };
+    using E = IQelPrimatteEngine;
+    const struct
+    {
+        std::function<bool(CQelPixel16)> correct;
+        COLORREF color;
+        int least, most;
+        COLORREF hopeless;
+    } cases[] = {
+        {samples(&E::SetSamples5), RGB(200, 20, 190), 0, 0, kWhite},
+        {samples(&E::SetSamples6), kShadow, 0, 0, kSkin},
+        {samples(&E::SetSamples7), kSheen, 255, 255, kGreenScreen},
+        {samples(&E::SetSamples8), kDimScreen, 8, 40, RGB(0, 255, 0)},
+        {samples(&E::SetSamples9), kTinted, 220, 250, kSkin},
+        {flagged(&E::SetColor12, true), kShadow, 125, 135, kSkin},
+        {flagged(&E::SetColor12, false), kShadow, 100, 110, kGreenScreen},
+    };
+    EXPECT_FALSE(samples(&E::SetSamples6)(Wide(kShadow)));
+    engine.SetColor4(Wide(kGreenScreen));
+    const std::string start = Text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const auto reached = [&] { return AlphaOf(c.color) >= c.least && AlphaOf(c.color) <= c.most; };
+        EXPECT_FALSE(c.correct(Wide(c.hopeless)));
+        EXPECT_FALSE(reached()) << AlphaOf(c.color);
+        EXPECT_TRUE(c.correct(Wide(c.color)));
+        EXPECT_TRUE(reached()) << AlphaOf(c.color);
+        EXPECT_TRUE(engine.Action17());
+        EXPECT_EQ(Text(), start);
+    }
+    EXPECT_TRUE(engine.Action18());
+    EXPECT_NE(Text(), start);
+    EXPECT_FALSE(engine.Action18());
+
+    EXPECT_TRUE(engine.SetColor13(Wide(kTie), true));
+    EXPECT_EQ(CompositeOf(kTie), kTie);
+    EXPECT_EQ(AlphaOf(kGreenScreen), 0);
+    EXPECT_TRUE(engine.SetColor13(Wide(kTie), false));
+    EXPECT_EQ(AlphaOf(kTie), 0);
+}
+
+TEST_F(Engine, SpillRemovalCanBeWidenedAndSwitchedOff)
+{
+    constexpr COLORREF kTintedShirt = RGB(220, 230, 222);
+    constexpr COLORREF kSallowSkin = RGB(200, 185, 135);
+    engine.SetColor4(Wide(kGreenScreen));
+    EXPECT_LE(Distance(CompositeOf(kTintedShirt), RGB(220, 220, 220)), 2);
+    EXPECT_TRUE(engine.SetColor11(Wide(kTintedShirt), false));
+    EXPECT_EQ(Text(), "backdrop=45,175,70;spill=900");
+    engine.SetValue15(0);
+    EXPECT_EQ(CompositeOf(kTintedShirt), kTintedShirt);
+
+    const CQelPixel16 sample = Wide(kSallowSkin);
+    EXPECT_TRUE(engine.SetSamples10(&sample, 1));
+    EXPECT_LT(GetGValue(CompositeOf(kSallowSkin)), GetGValue(kSallowSkin) - 5);
+    EXPECT_EQ(CompositeOf(kWhite), kWhite);
+}
+
+TEST_F(Engine, ExtremeSettingsKeepEveryGreyOpaque)
+{
+    std::vector<COLORREF> colors;
+    for (int i = 0; i < 4096; ++i)
+        colors.push_back(RGB(i % 16 * 17, i / 16 % 16 * 17, i / 256 * 17));
+    for (const char* text :
+         {"backdrop=0,40,0;spread=20;clear=100;solid=0;haze=0;noise=0;reach=64;spillWidth=1000",
+          "backdrop=255,215,255;spread=80;clear=1500;solid=1450;noise=200;density=1000",
+          "backdrop=255,0,0;clear=1500;solid=0;reach=1;inBlack=999"}) {
+        ASSERT_TRUE(engine.SetSettings(text));
+        const Keyed keyed = Key(Wide(colors), 64);
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            if (keyed.alpha[i] == 0) {
+                ASSERT_EQ(keyed.composite[i], kNewBackground);
+            }
+        }
+        for (const COLORREF grey : {kBlack, RGB(128, 128, 128), kWhite})
+            EXPECT_EQ(CompositeOf(grey), grey) << text;
+    }
+}
+
+} // namespace
+} // namespace qel
