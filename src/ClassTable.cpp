@@ -5,6 +5,9 @@
 #include "bitmap/com/BitmapCOM.h"
 #include "bitmap/com/BitmapInformationCOM.h"
 #include "bitmap/keying/PrimatteCOM.h"
+#include "image/bitmap/BitmapImage.h"
+#include "image/composite/CompositeImage.h"
+#include "image/container/ImageContainerLabeled.h"
 #include "image/layout/ImageCollection.h"
 #include "image/layout/ParseItem.h"
 
@@ -18,7 +21,9 @@ std::span<const CQelObjectFactory> ClassTable()
         FactoryOf<CQelColorSpaceTable>(), FactoryOf<CQelPrimatteCOM>(),
 
         // Composition
-        FactoryOf<CQelImageCollection>(), FactoryOf<CQelImageParseItem>(),
+        FactoryOf<CQelBitmapImage>(), FactoryOf<CQelCompositeImage>(), FactoryOf<CQelImageContainer>(),
+        FactoryOf<CQelImageContainerLabeled>(), FactoryOf<CQelImageCollection>(),
+        FactoryOf<CQelImageParseItem>(),
 
         // Content
 
