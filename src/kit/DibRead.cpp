@@ -2,6 +2,7 @@
 
 #include "kit/Palette.h"
 #include "kit/codecs/Load.h"
+#include "kit/codecs/formats/Bmp.h"
 #include "kit/pixels/PixelAccess.h"
 
 #include <vector>
@@ -29,10 +30,9 @@ std::optional<std::uint64_t> PixelOffset(std::span<const BYTE> dib)
 /// A BMP file is a packed DIB behind a short head, so its decoder serves for all forms.
 Result DecodeAsFile(std::span<const BYTE> dib, DWORD pixelOffset, Bitmap& made)
 {
-    constexpr WORD kSignature = 'B' | 'M' << 8;
     std::vector<BYTE> file(sizeof(BITMAPFILEHEADER) + dib.size());
     Store(file.data(),
-          BITMAPFILEHEADER{.bfType = kSignature,
+          BITMAPFILEHEADER{.bfType = kBmpSignature,
                            .bfSize = static_cast<DWORD>(file.size()),
                            .bfOffBits = static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + pixelOffset)});
     std::memcpy(file.data() + sizeof(BITMAPFILEHEADER), dib.data(), dib.size());

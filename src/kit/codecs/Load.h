@@ -7,6 +7,7 @@
 //   ReadFailed     it cannot be read, or ends too early
 //   BadFormat      it is no image file, or a kind that the kit does not read
 //   Malformed      it is damaged
+//   BadParameter   there is no such depth
 //   NoMemory       the image is too large
 //   Cancelled      the row callback or the status callback stopped the load
 

@@ -89,6 +89,18 @@ constexpr Writer kWriters[] = {
     {Format::Gif, WriteGif, [](const Bitmap&, int asked) { return std::min(asked, 8); }, UINT16_MAX},
 };
 
+/// Room that most such files fit into. Growing step by step would copy the file again and again, whereas room
+/// that stays unused is never touched.
+std::size_t LikelySize(const Bitmap& bitmap, Format format)
+{
+    constexpr std::size_t kHeaderBytes = 4096;
+    constexpr std::size_t kStripTableBytesPerRow = 8;
+    constexpr std::size_t kCompressionRatio = 8;
+    const bool plain = format == Format::Bmp || format == Format::Tiff || format == Format::Tga;
+    return kHeaderBytes + kStripTableBytesPerRow * bitmap.Height() +
+           bitmap.Pixels().size() / (plain ? 1 : kCompressionRatio);
+}
+
 /// Checks the request, and only then lets `deliver` make a target and pass it to the encoder.
 template <class Deliver>
 Result Save(const Bitmap& bitmap, const SaveOptions& options, Deliver&& deliver)
@@ -134,6 +146,7 @@ Result SaveMemory(std::vector<BYTE>& file, const Bitmap& bitmap, const SaveOptio
 {
     return Save(bitmap, options, [&](const auto& encode) {
         MemoryTarget target;
+        target.file.reserve(LikelySize(bitmap, options.format));
         const Result result = encode(target);
         if (!Failed(result))
             file = std::move(target.file);

@@ -4,6 +4,8 @@
 
 namespace kit {
 
+constexpr WORD kBmpSignature = 'B' | 'M' << 8;
+
 /// Other programs cannot read 48 or 64 bits as we mean them. So such a bitmap is written as a usual file of
 /// 24 or 32 bits with the high bytes of its samples, followed by a second array of rows with the low bytes.
 /// These two reserved words of the file header say so.

@@ -31,7 +31,7 @@ void WriteHeaders(Output& output, const Encoding& encoding, int bitCount)
         header.bV4CSType = kSrgb;
     }
 
-    BITMAPFILEHEADER file{.bfType = 'B' | 'M' << 8};
+    BITMAPFILEHEADER file{.bfType = kBmpSignature};
     file.bfOffBits = sizeof file + header.bV4Size + palette.size_bytes();
     file.bfSize = file.bfOffBits + header.bV4SizeImage;
     if (bitCount != encoding.BitsPerPixel()) {
