@@ -9,4 +9,11 @@ inline bool HasAvx2()
     return __builtin_cpu_supports("avx2");
 }
 
+/// The same for `[[gnu::target("avx512bw,avx512vbmi")]]`, which looks up 64 bytes in a table at once.
+inline bool HasBytePermutes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+}
+
 } // namespace kit

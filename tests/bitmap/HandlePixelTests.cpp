@@ -50,10 +50,14 @@ TEST(ToneTable, FollowsItsCurve)
 
 TEST(HandleAdjust, LooksUpEachChannelAndThenAll)
 {
-    Handle image = Flat(7, 2, RGB(10, 20, 30));
-    image.ApplyLUT(CQelToneTable({.offset = 1}), CQelToneTable({.offset = 2}), CQelToneTable({.offset = 3}),
-                   &kInverse);
-    EXPECT_EQ(PixelsOf(image), Colors(14, RGB(244, 233, 222)));
+    // Rows of several vectors and a remainder.
+    Handle image = Noise(201, 20);
+    const CQelToneTable red(CQelLevelsCurve::WithGamma(2)), green({.offset = 9}), blue({.outputHigh = 99});
+    Colors expected = PixelsOf(image);
+    for (COLORREF& color : expected)
+        color = kWhite - RGB(red[GetRValue(color)], green[GetGValue(color)], blue[GetBValue(color)]);
+    image.ApplyLUT(red, green, blue, &kInverse);
+    EXPECT_EQ(PixelsOf(image), expected);
 }
 
 TEST(HandleAdjust, AppliesOnlyWhatTheBlockHolds)
@@ -71,6 +75,15 @@ TEST(HandleAdjust, AppliesOnlyWhatTheBlockHolds)
     image.ApplyAdjustments(block);
     EXPECT_EQ(image.GetBitsPerPixel(), 24);
     EXPECT_EQ(PixelsOf(image), Colors(25, kWhite));
+}
+
+TEST(HandleAdjust, BrightnessAndContrastInOnePassEqualTheTwoChanges)
+{
+    Handle image = Noise(40, 30), expected = image;
+    image.BrightnessContrast(-0.125f, 0.25f);
+    kit::ChangeBrightness(expected.GetBitmap(), -125);
+    kit::ChangeContrast(expected.GetBitmap(), 250);
+    EXPECT_EQ(PixelsOf(image), PixelsOf(expected));
 }
 
 /// The way through hue, saturation and value as the textbook has it.

@@ -85,7 +85,7 @@ std::int64_t CQelRedirectState::Seek(std::int64_t offset, kit::SeekOrigin origin
     if (offset < std::int64_t{m_base} - from || offset > std::int64_t{INT32_MAX} - from)
         return -1;
     const std::int32_t position = m_archive.Seek(static_cast<std::int32_t>(from + offset), SeekOrigin::Start);
-    return position < 0 ? -1 : position - m_base;
+    return position < 0 ? -1 : std::int64_t{position} - m_base;
 }
 
 } // namespace qel

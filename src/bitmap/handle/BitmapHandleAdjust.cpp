@@ -3,6 +3,8 @@
 #include "bitmap/handle/pixels/Toning.h"
 #include "framework/Numbers.h"
 
+#include <numeric>
+
 namespace qel {
 
 namespace {
@@ -16,8 +18,21 @@ int KitChange(float amount)
 
 void CQelBitmapHandle::BrightnessContrast(float brightness, float contrast)
 {
-    Check(kit::ChangeBrightness(GetBitmap(), KitChange(brightness)));
-    Check(kit::ChangeContrast(m_bitmap, KitChange(contrast)));
+    const auto change = [&](kit::Bitmap& bitmap) {
+        Check(kit::ChangeBrightness(bitmap, KitChange(brightness)));
+        Check(kit::ChangeContrast(bitmap, KitChange(contrast)));
+    };
+    if (GetBitmap().BitsPerPixel() != kTrueColorBits)
+        return change(m_bitmap);
+
+    // Both changes treat every byte alike, so what they make of a ramp is a table that does both in one pass.
+    kit::Bitmap ramp;
+    Check(ramp.Create(CQelToneTable::kLevels, 1, kit::kGreyDepth));
+    std::iota(ramp.Pixels().begin(), ramp.Pixels().end(), 0);
+    change(ramp);
+    const CQelToneTable table(ramp.Pixels().first<CQelToneTable::kLevels>());
+    if (!table.IsIdentity())
+        ApplyLUT(table, table, table);
 }
 
 void CQelBitmapHandle::Saturation(float saturation)

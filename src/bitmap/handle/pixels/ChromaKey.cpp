@@ -2,6 +2,7 @@
 
 #include "bitmap/handle/pixels/Hue.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 

@@ -2,7 +2,6 @@
 
 #include <qel/BitmapRecords.h>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -27,11 +26,14 @@ public:
     /// The screen's channel, then the ones before and after it in the circle of red, green and blue.
     BYTE At(BYTE screen, BYTE before, BYTE after) const
     {
-        return m_values[std::max(screen - before, 0) * kLevels + std::max(screen - after, 0)];
+        return m_values[Excess(screen, before) * kLevels + Excess(screen, after)];
     }
 
 private:
     static constexpr int kLevels = 256;
+
+    /// Without a branch, which the grain of a photograph would defeat.
+    static int Excess(int level, int other) { return (level - other) & -static_cast<int>(level > other); }
 
     std::vector<BYTE> m_values;
 };
