@@ -5,6 +5,8 @@
 #include "bitmap/com/BitmapCOM.h"
 #include "bitmap/com/BitmapInformationCOM.h"
 #include "bitmap/keying/PrimatteCOM.h"
+#include "content/text/image/ImageText.h"
+#include "content/text/image/ImageTextPath.h"
 #include "image/bitmap/BitmapImage.h"
 #include "image/composite/CompositeImage.h"
 #include "image/container/ImageContainerLabeled.h"
@@ -26,6 +28,7 @@ std::span<const CQelObjectFactory> ClassTable()
         FactoryOf<CQelImageParseItem>(),
 
         // Content
+        FactoryOf<CQelTextImage>(), FactoryOf<CQelTextPathImage>(),
 
         // Effects and filters
     };

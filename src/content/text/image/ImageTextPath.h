@@ -1,0 +1,36 @@
+#pragma once
+
+#include "content/text/TextPathObject.h"
+#include "content/text/image/TextImageBase.h"
+
+namespace qel {
+
+/// Rich text, set along an arc in its frame.
+class CQelTextPathImage final : public ImageClass<CQelTextPathImage, CQelTextImageBase>
+{
+public:
+    static constexpr CLSID kClassID = CLSID_QelTextPathImage;
+    static constexpr char kProgID[] = "Larkspire.TextPathImage";
+
+    CQelTextPathImage();
+    CQelTextPathImage(const CQelTextPathImage& other);
+
+    CQelTextPathObject& Text() { return m_text; }
+    double GetLayoutScale(HDC dc, const CQelDeviceMapping& mapping, const CQelFrame& frame);
+
+    void Draw(CQelOffscreenDC& band, const CQelDeviceMapping& mapping, const CQelFrame& frame,
+              const CQelClip& clip, DWORD flags) override;
+    CQelFrame AdjustFrame(const CQelFrame& frame) override;
+
+private:
+    void ExposeInterfaces();
+    CQelTextLayoutRequest GetMappingScale(const CQelDeviceMapping& mapping, const CQelFrame& frame,
+                                          DWORD drawFlags = 0) const;
+
+    void SaveFields(CQelArchive& archive, int version) override;
+    void LoadFields(CQelArchive& archive, int version) override;
+
+    CQelTextPathObject m_text;
+};
+
+} // namespace qel

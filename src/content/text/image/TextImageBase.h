@@ -1,0 +1,45 @@
+#pragma once
+
+#include "image/leaf/LeafImage.h"
+
+#include <qel/Text.h>
+
+namespace qel {
+
+/// What the text image and the text-on-path image share: the settings that decide the size of their text.
+class CQelTextImageBase : public CQelLeafImage
+{
+public:
+    CQelTextImageBase(const RecordHead& head, const QELTEXTMAPPING& mapping, double shrinkStep);
+
+    const QELTEXTMAPPING& GetMapping() const { return m_mapping; }
+    void SetMapping(const QELTEXTMAPPING& mapping);
+    double GetShrinkStep() const { return m_shrinkStep; }
+    void SetShrinkStep(double step);
+
+    /// Marks the image modified when an edit changed what it saves: a cache rewrites only modified images.
+    bool NoteEdit(bool changed);
+
+    bool TellsSavedSize() const final { return true; }
+
+protected:
+    CQelTextImageBase(const CQelTextImageBase&) = default;
+
+    /// The device units to a text unit that the text mapping asks for. A fraction is one of `wholeLength`,
+    /// which is in the frame's unit.
+    double GetMappedScale(const CQelDeviceMapping& device, const CQelFrame& frame, double wholeLength) const;
+
+    /// The upright pixels of a frame, in which its text is laid out.
+    static RECT DeviceBox(const CQelDeviceMapping& device, const CQelFrame& frame);
+    /// The frame's rotation in tenths of a degree.
+    static int AngleOf(const CQelFrame& frame);
+
+    void WriteMapping(CQelArchive& archive) const;
+    /// Units that are not known are kept, and fail when they are used.
+    void ReadMapping(CQelArchive& archive);
+
+    QELTEXTMAPPING m_mapping;
+    double m_shrinkStep;
+};
+
+} // namespace qel
