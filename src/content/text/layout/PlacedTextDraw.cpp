@@ -17,59 +17,77 @@ POINT CurrentPosition(HDC dc)
     return {Limited(position.x), Limited(position.y)};
 }
 
-/// The area of the selected pieces of text, gathered as they are drawn.
+using Corners = std::array<POINT, 4>;
+
+Corners CornersOf(LONG left, LONG top, LONG right, LONG bottom)
+{
+    return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
+}
+
+/// The area of the selected pieces of text, gathered as they are drawn. It follows the world transform by
+/// itself, because not every system turns a region.
 class SelectedArea
 {
 public:
-    SelectedArea(const RECT& box, int angle) : m_box(box), m_angle(NormalAngle(angle)) {}
+    SelectedArea(HDC dc, const RECT& box, int angle) : m_dc(dc), m_box(box), m_angle(NormalAngle(angle))
+    {
+        GetWorldTransform(dc, &m_world);
+    }
 
     /// `from` and `to` are the ends of the piece's baseline.
     void Add(POINT from, POINT to, const CQelTextLine& line)
     {
-        Region piece(MakeRegion(from, to, line.ascent, line.descent));
+        Corners corners = CornersOfPiece(from, to, line.ascent, line.descent);
+        for (POINT& corner : corners) {
+            const double x = corner.x, y = corner.y;
+            corner = {Limited(Round(x * m_world.eM11 + y * m_world.eM21 + m_world.eDx)),
+                      Limited(Round(x * m_world.eM12 + y * m_world.eM22 + m_world.eDy))};
+        }
+        Region piece(CreatePolygonRgn(corners.data(), corners.size(), WINDING));
         if (m_region)
             CombineRgn(m_region, m_region, piece, RGN_OR);
         else
             m_region = std::move(piece);
     }
 
-    void Show(HDC dc, QelSelectionMode mode) const
+    void Show(QelSelectionMode mode) const
     {
-        if (m_region && mode == QelSelectionMode::Inverted) {
-            InvertRgn(dc, m_region);
-        } else if (m_region && mode == QelSelectionMode::Framed) {
-            const int previousMix = SetROP2(dc, R2_NOT);
-            FrameRgn(dc, m_region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 1, 1);
-            SetROP2(dc, previousMix);
-        }
+        if (!m_region)
+            return;
+        const SavedDC saved(m_dc);
+        if (GetGraphicsMode(m_dc) == GM_ADVANCED)
+            ModifyWorldTransform(m_dc, nullptr, MWT_IDENTITY);
+        SetROP2(m_dc, R2_NOT);
+        if (mode == QelSelectionMode::Inverted)
+            InvertRgn(m_dc, m_region);
+        else if (mode == QelSelectionMode::Framed)
+            FrameRgn(m_dc, m_region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 1, 1);
     }
 
 private:
     /// The baseline is the lowest row of the ascent, hence the offsets of one.
-    HRGN MakeRegion(POINT from, POINT to, LONG ascent, LONG descent) const
+    Corners CornersOfPiece(POINT from, POINT to, LONG ascent, LONG descent) const
     {
         switch (m_angle) {
-        case 0:
-            return CreateRectRgn(from.x, from.y - ascent + 1, to.x, to.y + descent + 1);
         case kRightAngle:
-            return CreateRectRgn(from.x - ascent + 1, from.y, to.x + descent + 1, to.y);
+            return CornersOf(from.x - ascent + 1, from.y, to.x + descent + 1, to.y);
         case 2 * kRightAngle:
-            return CreateRectRgn(to.x, to.y - descent - 1, from.x, from.y + ascent - 1);
+            return CornersOf(to.x, to.y - descent - 1, from.x, from.y + ascent - 1);
         case 3 * kRightAngle:
-            return CreateRectRgn(from.x - descent, from.y, to.x + ascent, to.y);
+            return CornersOf(from.x - descent, from.y, to.x + ascent, to.y);
         }
         const POINT start = TurnWithBox(from, m_box, -m_angle);
-        const LONG right = TurnWithBox(to, m_box, -m_angle).x;
-        const LONG top = start.y - ascent + 1;
-        const LONG bottom = start.y + descent + 1;
-        POINT corners[] = {{start.x, top}, {right, top}, {right, bottom}, {start.x, bottom}};
+        const POINT end = TurnWithBox(to, m_box, -m_angle);
+        Corners corners = CornersOf(start.x, start.y - ascent + 1, end.x, start.y + descent + 1);
         for (POINT& corner : corners)
             corner = TurnWithBox(corner, m_box, m_angle);
-        return CreatePolygonRgn(corners, std::size(corners), WINDING);
+        return corners;
     }
 
+    HDC m_dc;
     RECT m_box;
     int m_angle;
+    XFORM m_world = {1, 0, 0, 1, 0, 0};
     Region m_region;
 };
 
@@ -90,7 +108,7 @@ void PlacedText::Draw(int angle, TextSelection selection, CQelTextOutputSink* si
         selection = {};
 
     const auto& formats = m_document.Formats();
-    SelectedArea area(m_box, angle);
+    SelectedArea area(m_dc, m_box, angle);
     TextPen pen(m_dc, TA_BASELINE | TA_UPDATECP);
     for (const CQelTextLine& line : m_layout.lines) {
         const POINT origin =
@@ -113,7 +131,7 @@ void PlacedText::Draw(int angle, TextSelection selection, CQelTextOutputSink* si
                 area.Add(from, CurrentPosition(m_dc), line);
         }
     }
-    area.Show(m_dc, selection.mode);
+    area.Show(selection.mode);
 }
 
 } // namespace qel

@@ -18,7 +18,7 @@ void CQelTextPathRecorder::ClosePath()
     if (!m_openColor)
         return;
     CheckGdi(EndPath(m_dc), "EndPath");
-    m_writer.Write(ReadPath(m_dc), *m_openColor);
+    m_writer.WriteCurrentPath(m_dc, *m_openColor);
     AbortPath(m_dc);
     m_openColor.reset();
 }

@@ -41,6 +41,7 @@ public:
 
     /// False for a path that is empty or malformed; what was written of it stays, unfilled.
     bool Write(const GdiPath& path, COLORREF color);
+    bool WriteCurrentPath(HDC dc, COLORREF color) { return Write(ReadPath(dc), color); }
 
     const std::string& GetOutput() const { return m_output; }
 

@@ -17,12 +17,18 @@ namespace {
 constexpr double kMagnification = 10;
 constexpr double kReduction = 0.1;
 
+bool DrawArc(HDC dc, const RECT& rect)
+{
+    const auto [left, top, right, bottom] = rect;
+    return Arc(dc, left, top - Height(rect), right, bottom, left, top, right, top);
+}
+
 /// In a device context of its own, where the host's arc direction, transform and open path have no say.
 std::vector<POINT> FlattenArc(LONG width, LONG height)
 {
     const OwnedDC dc(CheckGdi(CreateCompatibleDC(nullptr), "CreateCompatibleDC"));
     CheckGdi(BeginPath(dc), "BeginPath");
-    CheckGdi(Arc(dc, 0, -height, width, height, 0, 0, width, 0), "StrokePath");
+    CheckGdi(DrawArc(dc, {0, 0, width, height}), "StrokePath");
     CheckGdi(EndPath(dc), "EndPath");
     CheckGdi(FlattenPath(dc), "FlattenPath");
 
@@ -38,13 +44,30 @@ std::vector<POINT> FlattenArc(LONG width, LONG height)
 } // namespace
 
 CQelArcPathWalker::CQelArcPathWalker(const RECT& target)
-    : m_origin{target.left, target.top},
+    : m_target(target),
       m_points(FlattenArc(Limited(Truncate(kMagnification * Width(target))),
                           Limited(Truncate(kMagnification * Height(target))))),
       m_lengths(m_points.size())
 {
     for (std::size_t i = 0; i + 1 < m_points.size(); ++i)
         m_lengths[i] = std::hypot(m_points[i + 1].x - m_points[i].x, m_points[i + 1].y - m_points[i].y);
+}
+
+void CQelArcPathWalker::StrokePath(HDC dc) const
+{
+    const SavedDC saved(dc);
+    SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+    DrawArc(dc, m_target);
+}
+
+double CQelArcPathWalker::GetPosition() const
+{
+    return m_cursor * kReduction;
+}
+
+void CQelArcPathWalker::SetPosition(double position)
+{
+    m_cursor = std::max(position * kMagnification, 0.0);
 }
 
 double CQelArcPathWalker::GetLength() const
@@ -62,7 +85,7 @@ PathPoint CQelArcPathWalker::GetPoint() const
     const auto between = [share](LONG origin, float a, float b) {
         return static_cast<float>(origin + (a + (b - a) * share) * kReduction);
     };
-    return {between(m_origin.x, from.x, to.x), between(m_origin.y, from.y, to.y)};
+    return {between(m_target.left, from.x, to.x), between(m_target.top, from.y, to.y)};
 }
 
 bool CQelArcPathWalker::Advance(double distance)

@@ -1,6 +1,7 @@
 #include "content/text/rtf/RtfDocumentBuilder.h"
 
 #include "content/text/document/CodePages.h"
+#include "content/text/rtf/RtfScanner.h"
 
 namespace qel {
 
@@ -50,6 +51,8 @@ void RtfDocumentBuilder::Flush(const RtfStyle& style)
 
 void RtfDocumentBuilder::StartLabel(const std::wstring& name)
 {
+    if (++m_openLabels > kDeepestRtfNesting)
+        throw RtfException(RtfError::NestedTooDeeply);
     m_latestLabels[name] = m_labels.size();
     m_labels.push_back({name, Position()});
 }
@@ -57,8 +60,10 @@ void RtfDocumentBuilder::StartLabel(const std::wstring& name)
 void RtfDocumentBuilder::EndLabel(const std::wstring& name)
 {
     const auto latest = m_latestLabels.find(name);
-    if (latest != m_latestLabels.end() && !m_labels[latest->second].end)
+    if (latest != m_latestLabels.end() && !m_labels[latest->second].end) {
         m_labels[latest->second].end = Position();
+        --m_openLabels;
+    }
 }
 
 CQelTextDocument RtfDocumentBuilder::Finish(const RtfStyle& lastStyle) &&

@@ -46,6 +46,7 @@ private:
     std::wstring m_text; ///< comes before `m_bytes`
     std::vector<Label> m_labels;
     std::map<std::wstring, std::size_t> m_latestLabels;
+    std::size_t m_openLabels = 0;
 };
 
 } // namespace qel

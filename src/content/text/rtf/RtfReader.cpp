@@ -12,8 +12,6 @@ namespace qel {
 
 namespace {
 
-/// Far more than any real document nests, and few enough to keep the saved states within a megabyte or two.
-constexpr std::size_t kDeepestNesting = 10'000;
 constexpr double kSizeStep = 0.01;
 
 /// The character properties as the text states them.
@@ -110,7 +108,7 @@ RtfContent CQelRtfReader::Parse() &&
 
 void CQelRtfReader::OpenGroup()
 {
-    if (m_outerStates.size() == kDeepestNesting)
+    if (m_outerStates.size() == kDeepestRtfNesting)
         throw RtfException(RtfError::NestedTooDeeply);
     m_outerStates.push_back(m_state);
     m_hexDigitsDue = m_fallbackDue = 0;

@@ -6,6 +6,10 @@
 
 namespace qel {
 
+/// Of groups and of labels: far more than a real text needs, and a bound on the work that a hostile one
+/// causes.
+inline constexpr std::size_t kDeepestRtfNesting = 1000;
+
 enum class RtfError
 {
     UnopenedGroup = 1,
