@@ -209,7 +209,7 @@ struct IQelBitmap : IUnknown
 QEL_INTERFACE(IQelBitmapResolution, "E947D97C-DC72-4597-B79C-3B9740F7F470")
 struct IQelBitmapResolution : IUnknown
 {
-    /// The dots per inch that the final image is saved with.
+    /// The dots per inch that the final image is saved with. A deferred image keeps those of its file.
     STDMETHOD(SetResolution)(long x, long y) = 0;
 };
 

@@ -119,7 +119,7 @@ TEST_F(HandleFile, StaysPendingUntilThePixelsAreNeeded)
     EXPECT_EQ(PixelsOf(image), PixelsOf(Noise(16, 8)));
     qel::CQelBitmapInformation information;
     copy.GetInformation(information);
-    EXPECT_EQ(information.compression, qel::Compression::Zip);
+    EXPECT_EQ(information.compression, QelCompressionZip);
     EXPECT_EQ(KitError([&] { image.GetInformation(information); }), 0);
 
     DeleteFileA(folder.Path("a.png").c_str());

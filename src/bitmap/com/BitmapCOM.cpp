@@ -173,8 +173,7 @@ void CQelBitmapCOM::SetInformationNotify(long count, long hostValue)
         const auto information = MakeObject<CQelBitmapInformationCOM>(record)->As<IQelBitmapInformation>();
         return Fire(m_events, [&](_IQelBitmapEvents& sink) {
             return sink.OnInformation(information.Get(), band.row, band.height, AddressOf(band), band.row,
-                                      band.lines, static_cast<long>(band.pass),
-                                      static_cast<long>(band.rowPosition), hostValue);
+                                      band.lines, band.pass, band.rowPosition, hostValue);
         });
     };
     m_bitmap.SetInformationCallback(notify, count);

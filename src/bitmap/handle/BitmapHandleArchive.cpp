@@ -28,8 +28,8 @@ bool IsUncPath(const std::string& path)
 
 bool IsReusableCompression(std::string_view name)
 {
-    const Compression compression = CompressionNamed(name);
-    return compression == Compression::Jpeg || compression == Compression::Zip;
+    const QelCompression compression = CompressionNamed(name);
+    return compression == QelCompressionJpeg || compression == QelCompressionZip;
 }
 
 } // namespace

@@ -6,11 +6,11 @@ namespace qel {
 
 namespace {
 
-BandPlace PlaceOf(const kit::RowBand& band, std::uint32_t firstFlag, std::uint32_t lastFlag)
+QelBandPosition PlaceOf(const kit::RowBand& band, std::uint32_t firstFlag, std::uint32_t lastFlag)
 {
     if (band.flags & firstFlag)
-        return BandPlace::First;
-    return band.flags & lastFlag ? BandPlace::Last : BandPlace::Middle;
+        return QelBandFirst;
+    return band.flags & lastFlag ? QelBandLast : QelBandMiddle;
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void BandRelay::RaiseKeptFailure() const
 /// beyond the start of its share has been notified.
 bool BandRelay::IsDue(int row, int height)
 {
-    if (m_count == CQelBitmapCallbacks::kEveryBand || height == 0)
+    if (m_count == QelNotifyEveryBand || height == 0)
         return true;
     if (m_count == 0)
         return false;

@@ -5,19 +5,13 @@
 #include "kit/codecs/Load.h"
 #include "kit/codecs/Save.h"
 
+#include <qel/Bitmap.h>
+
 #include <exception>
 
 namespace qel {
 
 struct CQelBitmapInformation;
-
-/// Where a band stands among the passes of a file, or among the rows of a pass. Hosts read the numbers.
-enum class BandPlace : std::int32_t
-{
-    First = 0,
-    Middle = 1,
-    Last = 2,
-};
 
 struct BandNotice
 {
@@ -26,20 +20,18 @@ struct BandNotice
     /// In a load the start of the band's rows, in a save their end.
     const BYTE* buffer = nullptr;
     int lines = 0;
-    BandPlace pass = BandPlace::Middle;
-    BandPlace rowPosition = BandPlace::Middle;
+    QelBandPosition pass = QelBandMiddle;
+    QelBandPosition rowPosition = QelBandMiddle;
 };
 
 /// The two callbacks of a bitmap. Each serves one load or save, which clears it, and answers false to stop
 /// that. A count is the number of notifications wanted for an image.
 struct CQelBitmapCallbacks
 {
-    static constexpr int kEveryBand = -1;
-
     std::function<bool(const CQelBitmapInformation&, const BandNotice&)> information;
-    int informationCount = kEveryBand;
+    int informationCount = QelNotifyEveryBand;
     std::function<bool(const BandNotice&)> progress;
-    int progressCount = kEveryBand;
+    int progressCount = QelNotifyEveryBand;
 };
 
 /// Joins a bitmap's callback to one call of the kit. What the callback raises must not pass through a codec,
@@ -57,7 +49,7 @@ private:
     bool IsDue(int row, int height);
     bool Notify(const std::function<bool()>& notify);
 
-    int m_count = CQelBitmapCallbacks::kEveryBand;
+    int m_count = QelNotifyEveryBand;
     int m_lastNotifiedRow = 0;
     std::exception_ptr m_failure;
 };

@@ -31,6 +31,8 @@ void SaveAdjusted(CQelBitmapData& data, Save save)
         save(data.GetFinal(), mask);
         return;
     }
+    // Left pending, the image might find its own file replaced, and be adjusted a second time.
+    data.GetFinal().DecodeSource();
     CQelBitmapHandle adjusted = data.GetFinal();
     adjusted.ApplyAdjustments(data.mask.adjustments);
     save(adjusted, mask);

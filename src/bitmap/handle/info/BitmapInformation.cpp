@@ -4,22 +4,22 @@
 
 namespace qel {
 
-Compression CompressionNamed(std::string_view name)
+QelCompression CompressionNamed(std::string_view name)
 {
-    static constexpr std::pair<std::string_view, Compression> kNames[] = {
-        {"none", Compression::None},
-        {"LZW", Compression::Lzw},
-        {"JPEG", Compression::Jpeg},
-        {"Lossless JPEG", Compression::Jpeg},
-        {"Run Length", Compression::RunLength},
-        {"ZIPLIB", Compression::Zip},
-        {"LEAD Proprietary", Compression::Proprietary},
+    static constexpr std::pair<std::string_view, QelCompression> kNames[] = {
+        {"none", QelCompressionNone},
+        {"LZW", QelCompressionLzw},
+        {"JPEG", QelCompressionJpeg},
+        {"Lossless JPEG", QelCompressionJpeg},
+        {"Run Length", QelCompressionRunLength},
+        {"ZIPLIB", QelCompressionZip},
+        {"LEAD Proprietary", QelCompressionProprietary},
     };
     for (const auto& [known, compression] : kNames) {
         if (known.size() == name.size() && _strnicmp(known.data(), name.data(), name.size()) == 0)
             return compression;
     }
-    return Compression::Unknown;
+    return QelCompressionUnknown;
 }
 
 void CQelBitmapInformation::FromFileInfo(const CQelKitFileInfo& info)

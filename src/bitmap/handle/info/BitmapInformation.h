@@ -2,24 +2,14 @@
 
 #include "bitmap/handle/info/KitFileInfo.h"
 
+#include <qel/BitmapInformation.h>
+
 #include <vector>
 
 namespace qel {
 
-/// Hosts read the numbers.
-enum class Compression : std::int32_t
-{
-    Unknown = -1,
-    None = 0,
-    Lzw = 1,
-    Jpeg = 2,
-    RunLength = 3,
-    Zip = 4,
-    Proprietary = 5,
-};
-
 /// The compression that the kit calls by that name, in any letter case.
-Compression CompressionNamed(std::string_view name);
+QelCompression CompressionNamed(std::string_view name);
 
 /// What is known of an image file without decoding it.
 struct CQelBitmapInformation
@@ -32,7 +22,7 @@ struct CQelBitmapInformation
     std::uint32_t memorySize = 0;
     std::int16_t xResolution = 0; ///< dots per inch
     std::int16_t yResolution = 0;
-    Compression compression = Compression::Unknown;
+    QelCompression compression = QelCompressionUnknown;
     std::uint32_t flags = 0;
     std::vector<SIZE> resolutions; ///< the stored sizes of a multi-resolution file
     ExifTags tags;
