@@ -44,4 +44,19 @@ std::unique_ptr<CQelArchive> CQelArchiveStream::Clone() const
     return std::make_unique<CQelArchiveStream>(clone.Get());
 }
 
+std::unique_ptr<CQelArchive> CreateStream(IStorage& storage, const wchar_t* name)
+{
+    ComPtr<IStream> stream;
+    CheckFramework(
+        storage.CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put()));
+    return std::make_unique<CQelArchiveStream>(stream.Get());
+}
+
+std::unique_ptr<CQelArchive> OpenStream(IStorage& storage, const wchar_t* name)
+{
+    ComPtr<IStream> stream;
+    CheckFramework(storage.OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()));
+    return std::make_unique<CQelArchiveStream>(stream.Get());
+}
+
 } // namespace qel

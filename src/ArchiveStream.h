@@ -22,4 +22,9 @@ private:
     ComPtr<IStream> m_stream;
 };
 
+/// A new stream of a storage, in the place of any that has the name.
+std::unique_ptr<CQelArchive> CreateStream(IStorage& storage, const wchar_t* name);
+/// A stream of a storage, for reading.
+std::unique_ptr<CQelArchive> OpenStream(IStorage& storage, const wchar_t* name);
+
 } // namespace qel

@@ -1,7 +1,5 @@
 #include "image/base/ContextPersistence.h"
 
-#include "ArchiveStream.h"
-
 namespace qel {
 
 namespace {
@@ -31,21 +29,6 @@ ComPtr<IQelImage> FetchFromCache(IUnknown& cache, const GUID& key, BOOL loadNow)
     if (key != GUID_NULL)
         CheckFramework(ImageCacheOf(cache)->FetchImage(&key, loadNow, image.Put()));
     return image;
-}
-
-ComPtr<IStream> OpenElement(IStorage& storage, const wchar_t* name)
-{
-    ComPtr<IStream> stream;
-    CheckFramework(storage.OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()));
-    return stream;
-}
-
-void WriteElement(IStorage& storage, const wchar_t* name, const CQelArchiveMemory& record)
-{
-    ComPtr<IStream> stream;
-    CheckFramework(
-        storage.CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Put()));
-    CQelArchiveStream(stream.Get()).WriteBlock(record.Data());
 }
 
 } // namespace qel

@@ -3,7 +3,6 @@
 // The persistence of the images whose records refer to other objects, which go into the cache that a load or
 // a save is given as its context.
 
-#include "ArchiveMemory.h"
 #include "image/base/PersistPart.h"
 
 namespace qel {
@@ -12,11 +11,6 @@ namespace qel {
 GUID StoreInCache(IUnknown& cache, IQelImage* image);
 /// Null for the zero key, and for one that the cache does not know.
 ComPtr<IQelImage> FetchFromCache(IUnknown& cache, const GUID& key, BOOL loadNow);
-
-ComPtr<IStream> OpenElement(IStorage& storage, const wchar_t* name);
-/// Writes a stream in the place of any that has the name. It takes a finished record, so that a failure on
-/// the way to one leaves the stored record as it was.
-void WriteElement(IStorage& storage, const wchar_t* name, const CQelArchiveMemory& record);
 
 /// For a class with `Load(IStorage&, IUnknown& cache, BOOL loadNow)` and `Save(IStorage&, IUnknown& cache)`.
 template <class Owner>

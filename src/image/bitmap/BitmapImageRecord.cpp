@@ -1,3 +1,4 @@
+#include "ArchiveMemory.h"
 #include "ArchiveStream.h"
 #include "bitmap/Bitmap.h"
 #include "framework/ComError.h"
@@ -146,6 +147,7 @@ void CQelBitmapImage::Save(IStorage& storage, IUnknown& cache)
 {
     FailIfCancelled(WhileSaving([&] {
         const NativeBitmap bitmap = Native();
+        // The storage is left alone until the cache has taken the mask and the auxiliary bitmap.
         CQelArchiveMemory settings;
         const int version = WriteHead(settings);
         WriteTagsAndPlacement(settings, TagForm::WithEffects);
@@ -154,7 +156,7 @@ void CQelBitmapImage::Save(IStorage& storage, IUnknown& cache)
             settings << SaveAuxSlot(&cache) << SaveMaskSlot(&cache);
         ColorSpaceLink(bitmap, storage).Store();
 
-        WriteElement(storage, kSettingsStream, settings);
+        CreateStream(storage, kSettingsStream)->WriteBlock(settings.Data());
         bitmap->SaveToStorage(&storage);
         SetModified(false);
     }));
@@ -163,8 +165,8 @@ void CQelBitmapImage::Save(IStorage& storage, IUnknown& cache)
 void CQelBitmapImage::Load(IStorage& storage, IUnknown& cache, BOOL loadNow)
 {
     FailIfCancelled(WhileLoading([&] {
-        CQelArchiveStream settings(OpenElement(storage, kSettingsStream).Get());
-        ReadSettings(settings, cache);
+        const auto settings = OpenStream(storage, kSettingsStream);
+        ReadSettings(*settings, cache);
 
         const NativeBitmap bitmap = Native();
         const ColorSpaceLink link(bitmap, storage);

@@ -1,3 +1,4 @@
+#include "ArchiveMemory.h"
 #include "ArchiveStream.h"
 #include "image/base/ContextPersistence.h"
 #include "image/composite/CompositeImage.h"
@@ -105,11 +106,11 @@ void CQelCompositeImage::Save(IStorage& storage, IUnknown& cache)
     WriteTagsAndPlacement(attributes, TagForm::Plain);
     attributes << itemCount << lookupCount;
 
-    WriteElement(storage, kAttributesStream, attributes);
+    CreateStream(storage, kAttributesStream)->WriteBlock(attributes.Data());
     if (itemCount != 0)
-        WriteElement(storage, kItemsStream, items);
+        CreateStream(storage, kItemsStream)->WriteBlock(items.Data());
     if (lookupCount != 0)
-        WriteElement(storage, kLookupsStream, lookups);
+        CreateStream(storage, kLookupsStream)->WriteBlock(lookups.Data());
     SetModified(false);
 }
 
@@ -117,24 +118,24 @@ void CQelCompositeImage::Load(IStorage& storage, IUnknown& cache, BOOL loadNow)
 {
     ClearItems();
 
-    CQelArchiveStream attributes(OpenElement(storage, kAttributesStream).Get());
-    if (ReadFrameworkSchema(attributes, kSchema) >= kIdentitySince)
-        SetObjectID(attributes.ReadGuid());
-    attributes.ReadValue<Reserved>();
-    ReadTagsAndPlacement(attributes, TagForm::Plain);
+    const auto attributes = OpenStream(storage, kAttributesStream);
+    if (ReadFrameworkSchema(*attributes, kSchema) >= kIdentitySince)
+        SetObjectID(attributes->ReadGuid());
+    attributes->ReadValue<Reserved>();
+    ReadTagsAndPlacement(*attributes, TagForm::Plain);
     CentrePixelPosition();
-    const std::int32_t itemCount = attributes.ReadLong();
-    const std::int32_t lookupCount = attributes.ReadLong();
+    const std::int32_t itemCount = attributes->ReadLong();
+    const std::int32_t lookupCount = attributes->ReadLong();
 
     if (itemCount != 0) {
-        CQelArchiveStream items(OpenElement(storage, kItemsStream).Get());
+        const auto items = OpenStream(storage, kItemsStream);
         for (std::int32_t i = 0; i < itemCount; ++i)
-            AddItem(ReadEntry<CQelCompositeItem>(items, cache, loadNow));
+            AddItem(ReadEntry<CQelCompositeItem>(*items, cache, loadNow));
     }
     if (lookupCount != 0) {
-        CQelArchiveStream lookups(OpenElement(storage, kLookupsStream).Get());
+        const auto lookups = OpenStream(storage, kLookupsStream);
         for (std::int32_t i = 0; i < lookupCount; ++i)
-            AddLookup(ReadEntry<CQelCompositeLookup>(lookups, cache, loadNow));
+            AddLookup(ReadEntry<CQelCompositeLookup>(*lookups, cache, loadNow));
     }
     FireLoaded();
 }
