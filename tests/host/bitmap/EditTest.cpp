@@ -269,6 +269,19 @@ TEST_F(Editing, UnderAPrimatteMaskOnlyTheSavedCopyIsAdjusted)
     EXPECT_STREQ(static_cast<const wchar_t*>(settings), L"key");
 }
 
+TEST_F(Editing, TheFirstDrawingThroughAStoredPrimatteMaskIsMasked)
+{
+    const Bitmap bitmap = Painted(20, 20);
+    ASSERT_OK(As<IQelBitmapPrimatte>(bitmap)->SetPrimatteMask(nullptr));
+    const _bstr_t leftHalf(L"0 0 0 500 1000"), rightHalf(L"0 500 0 1000 1000");
+    ASSERT_OK(As<IQelBitmapPrimatteSamples>(bitmap)->SetPrimatteSamples(leftHalf, rightHalf, 0));
+    const Canvas canvas(20, 20, kRed);
+    const RECT whole = canvas.Rect();
+    ASSERT_OK(bitmap->Draw(canvas, &whole, &whole, SRCCOPY | QelDrawStoredMask));
+    EXPECT_EQ(canvas.At(5, 10), Pattern(5, 10));
+    EXPECT_EQ(canvas.At(15, 10), kRed);
+}
+
 TEST_F(Storing, WritesTheRecordByteForByte)
 {
     EXPECT_EQ(Stored(NewBitmap()), Hex("0001 0001 0000 00000000 00000000 00000000 00000000 00000000"

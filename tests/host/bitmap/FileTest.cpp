@@ -139,6 +139,32 @@ TEST_F(Files, AMaskIsSavedAsAlphaAndComesBackAsABitmapMask)
     EXPECT_EQ(Drawn(loaded), Picture(3, 3));
 }
 
+TEST_F(Files, LoadsAThumbnailOrOneOfTheStoredSizes)
+{
+    const Bitmap bitmap = NewBitmap();
+    const Bytes jpeg = FileOf(Painted(32, 16), kJpeg);
+    const Bytes stamped = Record().Put(Hex("FFD8 FFE0 0013"), "JFIF", Hex("0102 00 0001 0001 01 01 FF0000"),
+                                       Bytes(jpeg.begin() + 2, jpeg.end()));
+    ASSERT_OK(bitmap->LoadFileStamp(Write("stamped.jpg", stamped)));
+    EXPECT_EQ(Drawn(bitmap), Colors{kRed});
+
+    // Two grey pages, of 2 by 2 black pixels and of a single white one.
+    const auto page = [](DWORD reduced, DWORD side, DWORD pixels, DWORD next) {
+        return Record().Put(WORD{7}, Entry(254, 4, 1, reduced), Entry(256, 4, 1, side),
+                            Entry(257, 4, 1, side), Entry(258, 3, 1, 8), Entry(262, 3, 1, 1),
+                            Entry(273, 4, 1, pixels), Entry(279, 4, 1, side * side), next);
+    };
+    const _bstr_t path = Write("pyramid.tif", Record().Put(Hex("49492A00 0E000000 00000000 FF00"),
+                                                           page(0, 2, 8, 104), page(1, 1, 12, 0)));
+    const auto information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
+    ASSERT_OK(information->ReadFile(path));
+    EXPECT_EQ(Get(information, &IQelBitmapInformation::GetResolutionCount), 2);
+    SIZE smallest = {};
+    ASSERT_OK(information->GetResolution(1, &smallest));
+    ASSERT_OK(bitmap->LoadFileResolution(path, &smallest, 0));
+    EXPECT_EQ(Drawn(bitmap, kRed), Colors{kWhite});
+}
+
 TEST_F(Files, LoadsAResource)
 {
     Bytes png = FileOf(Painted(6, 4), kPng);
