@@ -4,6 +4,7 @@
 // gives Microsoft's compiler and GCC the same binary interface. There is nothing to link: objects come from
 // CoCreateInstance.
 
+#include "qel/Barcodes.h"
 #include "qel/Bitmap.h"
 #include "qel/Classes.h"
 #include "qel/ColorSpace.h"
@@ -16,3 +17,4 @@
 #include "qel/ImagePersistence.h"
 #include "qel/Keying.h"
 #include "qel/Text.h"
+#include "qel/Vectors.h"

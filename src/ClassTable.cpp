@@ -5,8 +5,11 @@
 #include "bitmap/com/BitmapCOM.h"
 #include "bitmap/com/BitmapInformationCOM.h"
 #include "bitmap/keying/PrimatteCOM.h"
+#include "content/barcode/ImageBarcode.h"
 #include "content/text/image/ImageText.h"
 #include "content/text/image/ImageTextPath.h"
+#include "content/vector/ImageVector.h"
+#include "content/vector/VectorCOM.h"
 #include "image/bitmap/BitmapImage.h"
 #include "image/composite/CompositeImage.h"
 #include "image/container/ImageContainerLabeled.h"
@@ -28,7 +31,8 @@ std::span<const CQelObjectFactory> ClassTable()
         FactoryOf<CQelImageParseItem>(),
 
         // Content
-        FactoryOf<CQelTextImage>(), FactoryOf<CQelTextPathImage>(),
+        FactoryOf<CQelTextImage>(), FactoryOf<CQelTextPathImage>(), FactoryOf<CQelBarcodeImage>(),
+        FactoryOf<CQelBarcode2DImage>(), FactoryOf<CQelVectorImage>(), FactoryOf<CQelVectorCOM>(),
 
         // Effects and filters
     };

@@ -1,7 +1,7 @@
 #include "image/container/Marks.h"
 
 #include "Geometry.h"
-#include "framework/Handles.h"
+#include "image/render/LabelStyle.h"
 
 #include <algorithm>
 #include <array>
@@ -12,28 +12,8 @@ namespace {
 
 constexpr COLORREF kHatchColor = RGB(0xC0, 0xC0, 0xC0);
 constexpr COLORREF kLineColor = RGB(0x80, 0x80, 0x80);
-constexpr COLORREF kLabelFill = RGB(0xF0, 0xF0, 0xF0);
 
 using Quadrilateral = std::array<POINT, 4>;
-
-/// The measures of a label, which follow the system's dialog font like those of a control.
-struct LabelMetrics
-{
-    LONG baseUnits = GetDialogBaseUnits();
-    double dialogUnitX = LOWORD(baseUnits) / 4.0;
-    double dialogUnitY = HIWORD(baseUnits) / 8.0;
-
-    int fontHeight = Truncate(7.5 * dialogUnitY);
-    int marginX = Truncate(2 * dialogUnitX);
-    int marginY = Truncate(2 * dialogUnitY);
-};
-
-Font LabelFont(int height)
-{
-    const LOGFONTA description{
-        .lfHeight = height, .lfWeight = FW_NORMAL, .lfCharSet = DEFAULT_CHARSET, .lfFaceName = "ARIAL"};
-    return Font(CreateFontIndirectA(&description));
-}
 
 void DrawEdges(HDC dc, const Quadrilateral& corners)
 {
@@ -66,23 +46,24 @@ void DrawLabelBox(HDC dc, const std::string& label, const RECT& bounds, double r
     if (label.empty())
         return;
     const std::string text = ' ' + label + ' ';
-    const LabelMetrics metrics;
-    const Font font = LabelFont(metrics.fontHeight);
+    const LabelStyle style;
+    const SIZE margin = style.DialogUnits(2, 2);
+    const Font font = style.MakeFont();
     const SavedDC saved(dc);
     SelectObject(dc, font);
 
     RECT measured = {bounds.left, bounds.top, bounds.left, bounds.bottom};
     const int textHeight =
         DrawTextA(dc, text.c_str(), -1, &measured, DT_NOPREFIX | DT_CALCRECT | DT_SINGLELINE);
-    const int height = textHeight + metrics.marginY;
-    const int width = std::min<int>(Width(measured) + metrics.marginX, Truncate(room - metrics.marginX));
+    const int height = textHeight + margin.cy;
+    const int width = std::min<int>(Width(measured) + margin.cx, Truncate(room - margin.cx));
     if (width <= 0)
         return;
 
     const LONG left = bounds.left + (Width(bounds) - width) / 2;
     const LONG top = bounds.top + (Height(bounds) - height) / 2;
     RECT box = {left, top, left + width, top + height};
-    FillRect(dc, &box, SolidBrush(kLabelFill).Get());
+    FillRect(dc, &box, SolidBrush(LabelStyle::kFill).Get());
     SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, text.c_str(), -1, &box,
               DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_CENTER);

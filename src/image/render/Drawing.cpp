@@ -3,41 +3,9 @@
 #include "Exception.h"
 #include "Geometry.h"
 #include "framework/Com.h"
-
-#include <cmath>
+#include "kit/Turn.h"
 
 namespace qel {
-
-namespace {
-
-/// The cosine and the sine of a rotation, exact for quarter turns.
-PointF Direction(double rotation)
-{
-    if (rotation == kQuarterTurn)
-        return {0, 1};
-    if (rotation == kHalfTurn)
-        return {-1, 0};
-    if (rotation == kThreeQuarterTurn)
-        return {0, -1};
-    const double angle = kRadiansPerTurn * (rotation - std::trunc(rotation));
-    return {std::cos(angle), std::sin(angle)};
-}
-
-XFORM TurnAboutCentre(double rotation, const RECT& rect)
-{
-    const auto [cosine, sine] = Direction(rotation);
-    const double x = (static_cast<double>(rect.left) + rect.right) / 2;
-    const double y = (static_cast<double>(rect.top) + rect.bottom) / 2;
-    const auto single = [](double value) { return static_cast<FLOAT>(value); };
-    return {single(cosine),
-            single(-sine),
-            single(sine),
-            single(cosine),
-            single(x - cosine * x - sine * y),
-            single(y + sine * x - cosine * y)};
-}
-
-} // namespace
 
 RECT DeviceBounds(const CQelDeviceMapping& mapping, const CQelFrame& frame)
 {
@@ -68,7 +36,7 @@ CQelWorldTransformSaver::CQelWorldTransformSaver(HDC dc, double rotation, const 
     GetWorldTransform(dc, &m_transform);
     m_graphicsMode = SetGraphicsMode(dc, GM_ADVANCED);
     // On top of any transform of the host's, which the images that are not turned follow as well.
-    const XFORM turn = TurnAboutCentre(rotation, rect);
+    const XFORM turn = kit::TurnAboutCentre(rotation, rect);
     ModifyWorldTransform(dc, &turn, MWT_LEFTMULTIPLY);
 }
 
