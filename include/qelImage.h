@@ -9,6 +9,8 @@
 #include "qel/Classes.h"
 #include "qel/ColorSpace.h"
 #include "qel/Composition.h"
+#include "qel/Effects.h"
+#include "qel/Filters.h"
 #include "qel/Geometry.h"
 #include "qel/Image.h"
 #include "qel/ImageEffects.h"

@@ -32,31 +32,6 @@ protected:
     CQelComClass(const CQelComClass&) : CQelComClass() {}
 };
 
-/// An interface part whose methods convert their failures in the form `kForm`.
-template <class Owner, class Interface, ErrorForm kForm = ErrorForm::Full>
-class Part : public InterfacePart<Owner, Interface>
-{
-protected:
-    /// Runs a method's work and answers the HRESULT that it returns, or S_OK when it returns nothing.
-    template <class Work>
-    HRESULT Guard(Work&& work, ErrorForm form = kForm) const noexcept
-    {
-        // A sink or a callback may give up the host's last reference in the middle of the work.
-        const ComPtr<CQelComClass> object(&this->Object());
-        try {
-            if constexpr (std::is_void_v<decltype(work())>) {
-                work();
-                return S_OK;
-            } else {
-                static_assert(std::is_same_v<decltype(work()), HRESULT>);
-                return work();
-            }
-        } catch (...) {
-            return ConvertCurrentException(form, object->GetProgID(), object->GetErrorGuid());
-        }
-    }
-};
-
 /// What an out-argument points to; null raises E_POINTER. In `Out(p) = f()` the call of f comes first, so
 /// bind the reference beforehand where f changes something, and use `HandOut` for what has an owner.
 template <class Value>
@@ -86,5 +61,37 @@ void HandOut(Value* argument, Make&& make, Where where = Where::current())
     else
         *argument = owner.Release();
 }
+
+/// An interface part whose methods convert their failures in the form `kForm`.
+template <class Owner, class Interface, ErrorForm kForm = ErrorForm::Full>
+class Part : public InterfacePart<Owner, Interface>
+{
+protected:
+    /// Runs a method's work and answers the HRESULT that it returns, or S_OK when it returns nothing.
+    template <class Work>
+    HRESULT Guard(Work&& work, ErrorForm form = kForm) const noexcept
+    {
+        // A sink or a callback may give up the host's last reference in the middle of the work.
+        const ComPtr<CQelComClass> object(&this->Object());
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                return S_OK;
+            } else {
+                static_assert(std::is_same_v<decltype(work()), HRESULT>);
+                return work();
+            }
+        } catch (...) {
+            return ConvertCurrentException(form, object->GetProgID(), object->GetErrorGuid());
+        }
+    }
+
+    /// The whole of a method that answers a plain value.
+    template <class Value, class Answer>
+    HRESULT GuardAnswer(Value* argument, Answer answer, Where where = Where::current()) const noexcept
+    {
+        return Guard([&] { Out(argument, where) = static_cast<Value>(answer); });
+    }
+};
 
 } // namespace qel

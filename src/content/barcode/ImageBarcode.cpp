@@ -25,7 +25,7 @@ class BarcodePart : public Part<Owner, Interface>
     }
 
     STDMETHODIMP PutColor(COLORREF color) final { return Put(Barcode().color, color); }
-    STDMETHODIMP GetColor(COLORREF* color) final { return Get(Barcode().color, color); }
+    STDMETHODIMP GetColor(COLORREF* color) final { return this->GuardAnswer(color, Barcode().color); }
 
 protected:
     auto& Barcode() const { return this->Object().Barcode(); }
@@ -39,31 +39,31 @@ protected:
         field = std::move(value);
         return S_OK;
     }
-
-    template <class Field, class Value>
-    HRESULT Get(Field field, Value* value) const
-    {
-        return this->Guard([&] { Out(value) = field; });
-    }
 };
 
 class LinearPart final : public BarcodePart<CQelBarcodeImage, IQelBarcodeImage>
 {
     STDMETHODIMP PutSymbology(long symbology) override { return Put(Barcode().symbology, symbology); }
-    STDMETHODIMP GetSymbology(long* symbology) override { return Get(Barcode().symbology, symbology); }
+    STDMETHODIMP GetSymbology(long* symbology) override
+    {
+        return GuardAnswer(symbology, Barcode().symbology);
+    }
     STDMETHODIMP PutDensity(short density) override { return Put(Barcode().density, density); }
-    STDMETHODIMP GetDensity(short* density) override { return Get(Barcode().density, density); }
+    STDMETHODIMP GetDensity(short* density) override { return GuardAnswer(density, Barcode().density); }
     STDMETHODIMP PutAlignment(long alignment) override
     {
         return Put(Barcode().alignment, static_cast<short>(alignment));
     }
-    STDMETHODIMP GetAlignment(long* alignment) override { return Get(Barcode().alignment, alignment); }
+    STDMETHODIMP GetAlignment(long* alignment) override
+    {
+        return GuardAnswer(alignment, Barcode().alignment);
+    }
 };
 
 class MatrixPart final : public BarcodePart<CQelBarcode2DImage, IQelBarcode2DImage>
 {
     STDMETHODIMP PutType(long type) override { return Put(Barcode().type, type); }
-    STDMETHODIMP GetType(long* type) override { return Get(Barcode().type, type); }
+    STDMETHODIMP GetType(long* type) override { return GuardAnswer(type, Barcode().type); }
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "LeafRecord.h"
+#include "support/LeafRecord.h"
 
 #include <algorithm>
 #include <cstring>
