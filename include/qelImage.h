@@ -13,6 +13,7 @@
 #include "qel/Filters.h"
 #include "qel/Geometry.h"
 #include "qel/Image.h"
+#include "qel/ImageArchive.h"
 #include "qel/ImageEffects.h"
 #include "qel/ImageEvents.h"
 #include "qel/ImageLayout.h"

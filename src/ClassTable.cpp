@@ -18,6 +18,7 @@
 #include "effects/layer/EffectInnerGlow.h"
 #include "effects/layer/EffectOuterGlow.h"
 #include "effects/layer/EffectOutline.h"
+#include "image/archive/ImageArchive.h"
 #include "image/bitmap/BitmapImage.h"
 #include "image/composite/CompositeImage.h"
 #include "image/container/ImageContainerLabeled.h"
@@ -38,6 +39,7 @@ std::span<const CQelObjectFactory> ClassTable()
         FactoryOf<CQelPrimatteCOM>(),
 
         // Composition
+        FactoryOf<CQelImageArchive>(),
         FactoryOf<CQelBitmapImage>(),
         FactoryOf<CQelCompositeImage>(),
         FactoryOf<CQelImageContainer>(),

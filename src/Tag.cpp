@@ -87,6 +87,13 @@ bool CQelTagMap::RemoveAll()
     return !std::exchange(m_tags, {}).empty();
 }
 
+Variant CopyOfValue(const VARIANT& value)
+{
+    Variant copy;
+    CheckCom(VariantCopyInd(&copy, const_cast<VARIANT*>(&value)));
+    return copy;
+}
+
 CQelArchive& operator<<(CQelArchive& archive, const CQelTagMap& tags)
 {
     archive << static_cast<std::int32_t>(tags.size());

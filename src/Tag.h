@@ -35,6 +35,9 @@ private:
     std::map<std::string, Variant> m_tags;
 };
 
+/// A tag outlives the call that sets it, so it must not refer to a variable of the caller's.
+Variant CopyOfValue(const VARIANT& value);
+
 /// The tag block. Reading empties the map first, and a failure leaves in it the tags read so far.
 CQelArchive& operator<<(CQelArchive& archive, const CQelTagMap& tags);
 CQelArchive& operator>>(CQelArchive& archive, CQelTagMap& tags);

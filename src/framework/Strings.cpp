@@ -1,7 +1,9 @@
 #include "framework/Strings.h"
 
+#include <algorithm>
 #include <objbase.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace qel {
@@ -21,6 +23,13 @@ std::string ToAnsi(std::wstring_view text)
     std::string ansi(convert(nullptr, 0), '\0');
     convert(ansi.data(), ansi.size());
     return ansi;
+}
+
+std::string_view TakeField(std::string_view& text, char separator)
+{
+    const std::string_view field = text.substr(0, text.find(separator));
+    text.remove_prefix(std::min(text.find_first_not_of(separator, field.size()), text.size()));
+    return field;
 }
 
 std::string FormatGuidText(REFGUID guid)

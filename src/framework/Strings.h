@@ -20,6 +20,9 @@ inline std::wstring_view TextOf(const wchar_t* text)
     return text ? text : L"";
 }
 
+/// Takes from the text what stands before the first separator, and the run of separators that follows.
+std::string_view TakeField(std::string_view& text, char separator);
+
 /// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", in upper case and without braces.
 std::string FormatGuidText(REFGUID guid);
 

@@ -1,5 +1,7 @@
 #include "effects/layer/EffectParameters.h"
 
+#include "framework/Strings.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -11,20 +13,6 @@ namespace qel {
 namespace {
 
 constexpr int kSignificantDigits = 6;
-
-void SkipAll(std::string_view& text, std::string_view characters)
-{
-    text.remove_prefix(std::min(text.find_first_not_of(characters), text.size()));
-}
-
-/// Takes what stands before the next separator, and drops that separator with its repetitions.
-std::string TakeUntil(std::string_view& text, std::string_view separator)
-{
-    const std::string taken(text.substr(0, text.find(separator)));
-    text.remove_prefix(taken.size());
-    SkipAll(text, separator);
-    return taken;
-}
 
 template <class Number>
 std::optional<Number> ReadNumber(std::string_view text)
@@ -41,8 +29,8 @@ CQelEffectParameters CQelEffectParameters::Parse(std::string_view text)
 {
     CQelEffectParameters parameters;
     while (!text.empty()) {
-        const std::string key = TakeUntil(text, "=");
-        parameters.m_values[key] = TakeUntil(text, ",");
+        const std::string key(TakeField(text, '='));
+        parameters.m_values[key] = TakeField(text, ',');
     }
     return parameters;
 }
@@ -67,7 +55,7 @@ std::string_view CQelEffectParameters::NumberText(const std::string& key) const
 {
     const auto found = m_values.find(key);
     std::string_view text = found != m_values.end() ? std::string_view(found->second) : "";
-    SkipAll(text, " \t\n\v\f\r");
+    text.remove_prefix(std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size()));
     if (text.starts_with('+') && !text.starts_with("+-"))
         text.remove_prefix(1);
     return text;

@@ -8,14 +8,6 @@ namespace qel {
 
 namespace {
 
-/// A tag outlives the call that sets it, so it must not refer to a variable of the caller's.
-Variant CopyOfValue(const VARIANT& value)
-{
-    Variant copy;
-    CheckCom(VariantCopyInd(&copy, const_cast<VARIANT*>(&value)));
-    return copy;
-}
-
 class MainPart final : public ImagePart<CQelImageBase, IQelImage>
 {
     STDMETHODIMP GetObjectID(GUID* identity) override

@@ -4,8 +4,6 @@
 #include "framework/Strings.h"
 #include "image/base/ImageBase.h"
 
-#include <algorithm>
-
 namespace qel {
 
 namespace {
@@ -53,14 +51,6 @@ ComPtr<IQelEffect> CreateEffect(std::string_view type, std::string_view paramete
         return nullptr;
     const ComPtr<IQelEffect> effect = Query<IQelEffect>(object.Get());
     return effect && SUCCEEDED(effect->SetParameters(MakeBstr(parameters).Get())) ? effect : nullptr;
-}
-
-/// Takes from the text what stands before the first separator, and the run of separators that follows.
-std::string_view TakeField(std::string_view& text, char separator)
-{
-    const std::string_view field = text.substr(0, text.find(separator));
-    text.remove_prefix(std::min(text.find_first_not_of(separator, field.size()), text.size()));
-    return field;
 }
 
 EffectList ParseEffects(std::string_view text)

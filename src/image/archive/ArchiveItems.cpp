@@ -1,0 +1,70 @@
+#include "image/archive/ArchiveItems.h"
+
+#include <algorithm>
+
+namespace qel {
+
+std::optional<std::size_t> CQelArchiveItemArray::FindIndex(const CQelItemKey& key) const
+{
+    if (key.GetKind() == CQelItemKey::Kind::Index) {
+        const auto position = static_cast<std::size_t>(key.Index());
+        return position < size() ? std::optional(position) : std::nullopt;
+    }
+    for (; m_indexed < size(); ++m_indexed)
+        m_positions.emplace(m_items[m_indexed].key, m_indexed);
+    const auto found = m_positions.find(key);
+    return found != m_positions.end() ? std::optional(found->second) : std::nullopt;
+}
+
+std::size_t CQelArchiveItemArray::CountUsers(const GUID& image) const
+{
+    return std::ranges::count(m_items, image, &CQelArchiveItem::image);
+}
+
+KeySet CQelArchiveItemArray::Images() const
+{
+    KeySet images;
+    for (const CQelArchiveItem& item : m_items)
+        images.insert(item.image);
+    return images;
+}
+
+void CQelArchiveItemArray::Insert(std::size_t position, CQelArchiveItem item)
+{
+    if (position < size())
+        ForgetPositions();
+    m_items.insert(m_items.begin() + std::min(position, size()), std::move(item));
+}
+
+void CQelArchiveItemArray::RemoveAt(std::size_t position)
+{
+    // A key can be a host's object, which may call back as it dies.
+    const CQelArchiveItem removed = m_items[position];
+    ForgetPositions();
+    m_items.erase(m_items.begin() + position);
+}
+
+void CQelArchiveItemArray::ForgetPositions()
+{
+    m_positions.clear();
+    m_indexed = 0;
+}
+
+void CQelArchiveItemArray::Read(CQelArchive& archive)
+{
+    for (std::int32_t count = archive.ReadLong(); count > 0; --count) {
+        archive.ReadValue<ReservedWords>();
+        m_items.push_back({CQelItemKey::Read(archive), archive.ReadGuid()});
+    }
+}
+
+void CQelArchiveItemArray::Write(CQelArchive& archive) const
+{
+    archive << static_cast<std::int32_t>(size());
+    for (const CQelArchiveItem& item : m_items) {
+        item.key.Write(archive << ReservedWords());
+        archive << item.image;
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Archive.h"
+#include "image/archive/Keys.h"
+
+namespace qel {
+
+/// The content of "Cache@Index".
+struct CacheIndex
+{
+    /// The images that have an element.
+    KeySet images;
+    /// For the image of each archive item, every image of its tree.
+    KeyMap<KeySet> dependencies;
+    /// An index of the first version stays one: its dependencies were never recorded.
+    bool tracksDependencies = true;
+
+    /// The images that no dependency record mentions.
+    KeySet Unmentioned() const;
+};
+
+CacheIndex ReadIndex(CQelArchive& archive);
+void WriteIndex(CQelArchive& archive, const CacheIndex& index);
+
+} // namespace qel

@@ -1,0 +1,90 @@
+// The operations on items and tags.
+
+#include "image/archive/ImageArchive.h"
+
+#include "image/base/BitmapSlot.h"
+
+namespace qel {
+
+std::size_t CQelImageArchive::Contents::PositionOf(const CQelItemKey& key) const
+{
+    if (const auto position = items.FindIndex(key))
+        return *position;
+    throw CQelOleException(E_INVALIDARG);
+}
+
+void CQelImageArchive::AddItem(const CQelItemKey& key, IQelImage& image, IQelBitmap* preview)
+{
+    InsertItem(OpenToWrite()->items.size(), key, image, preview);
+}
+
+void CQelImageArchive::InsertItemBefore(const CQelItemKey& before, const CQelItemKey& key, IQelImage& image,
+                                        IQelBitmap* preview)
+{
+    InsertItem(OpenToWrite()->PositionOf(before), key, image, preview);
+}
+
+void CQelImageArchive::InsertItem(std::size_t position, const CQelItemKey& key, IQelImage& image,
+                                  IQelBitmap* preview)
+{
+    const auto contents = OpenToWrite();
+    if (contents->items.FindIndex(key))
+        throw CQelOleException(E_INVALIDARG);
+
+    const GUID identity = contents->cache->StoreImage(image);
+    contents->items.Insert(position, {key, identity});
+    contents->itemsChanged = true;
+    if (preview)
+        CheckOle(preview->SaveToStream(contents->previews.EnsureStream(ImageElementName(identity)).Get(), 0));
+}
+
+void CQelImageArchive::RemoveItem(const CQelItemKey& key)
+{
+    const auto contents = OpenToWrite();
+    const GUID identity = GetImageID(key);
+    if (contents->items.CountUsers(identity) == 1) {
+        contents->cache->ReleaseImage(identity);
+        contents->previews.Discard(ImageElementName(identity));
+    }
+    contents->itemsChanged = true;
+    contents->items.RemoveAt(contents->PositionOf(key));
+}
+
+bool CQelImageArchive::ContainsItem(const CQelItemKey& key)
+{
+    return OpenToRead()->items.FindIndex(key).has_value();
+}
+
+ComPtr<IQelImage> CQelImageArchive::GetImage(const CQelItemKey& key, bool loadNow)
+{
+    return OpenToRead()->cache->FetchImage(GetImageID(key), loadNow);
+}
+
+ComPtr<IQelBitmap> CQelImageArchive::GetPreview(const CQelItemKey& key)
+{
+    const ComPtr<IStream> stream = OpenToRead()->previews.FindStream(ImageElementName(GetImageID(key)));
+    if (!stream)
+        throw CQelOleException(E_INVALIDARG);
+    return ReadBitmapObject(*stream);
+}
+
+GUID CQelImageArchive::GetImageID(const CQelItemKey& key)
+{
+    const auto contents = OpenToRead();
+    return contents->items[contents->PositionOf(key)].image;
+}
+
+Variant CQelImageArchive::GetTag(const std::string& name)
+{
+    const Variant* value = OpenToRead()->tags.Find(name);
+    return value ? *value : Variant();
+}
+
+CQelTagMap& CQelImageArchive::EditTags()
+{
+    const auto contents = OpenToWrite();
+    contents->tagsChanged = true;
+    return contents->tags;
+}
+
+} // namespace qel

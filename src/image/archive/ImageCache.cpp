@@ -1,0 +1,196 @@
+#include "image/archive/ImageCache.h"
+
+#include "ArchiveStream.h"
+#include "image/archive/ContentKey.h"
+#include "image/archive/References.h"
+
+namespace qel {
+
+namespace {
+
+constexpr wchar_t kIndexStream[] = L"Cache@Index";
+
+/// Runs the writing of an element. If that fails, one that was not there before is not left half written.
+void WriteOrDiscard(const CacheElements& elements, const std::wstring& name, bool existed, Work write)
+try {
+    write();
+} catch (...) {
+    if (!existed)
+        elements.folder.Discard(name);
+    throw;
+}
+
+} // namespace
+
+CQelImageCache::CQelImageCache(IStorage& storage, IQelColorSpaceTable* colorSpaces)
+    : m_elements({Folder(storage), ComPtr<IQelColorSpaceTable>(colorSpaces)})
+{
+    ExposeInterfaces();
+}
+
+void CQelImageCache::Detach(const KeySet& listed)
+{
+    // A sink that hears of a save cannot take the storage away under it.
+    if (!m_entered.empty())
+        throw FrameworkOleException(E_UNEXPECTED);
+    if (m_indexChanged) {
+        CollectGarbage(listed);
+        CQelArchiveMemory record;
+        WriteIndex(record, m_index);
+        Overwrite(*m_indexStream, record);
+        m_indexChanged = false;
+    }
+    m_indexStream = nullptr;
+    m_elements.reset();
+    std::exchange(m_liveImages, {});
+    std::exchange(m_liveObjects, {});
+}
+
+CacheElements CQelImageCache::OpenIndex(Access access)
+{
+    if (!m_elements)
+        throw FrameworkOleException(E_UNEXPECTED);
+    if (!m_indexStream) {
+        const ComPtr<IStream> stream = m_elements->folder.EnsureStream(kIndexStream);
+        // The stream stays empty when the attachment that made it stores nothing.
+        if (StatusOf(*stream).cbSize.QuadPart != 0) {
+            CQelArchiveStream archive(stream.Get());
+            m_index = ReadIndex(archive);
+        }
+        m_indexStream = stream;
+    }
+    if (access == Access::Write && m_elements->folder.IsReadOnly())
+        throw FrameworkOleException(E_ACCESSDENIED);
+    return *m_elements;
+}
+
+void CQelImageCache::Enter(const GUID& key, Work work)
+{
+    if (m_entered.size() > QelDeepestNesting || !m_entered.insert(key).second)
+        throw FrameworkOleException(QelErrorNestedTooDeeply);
+    const ScopeExit leave([&] { m_entered.erase(key); });
+    work();
+}
+
+GUID CQelImageCache::SaveImageEntry(IQelImage& image)
+{
+    const CacheElements elements = OpenIndex(Access::Write);
+    GUID key = {};
+    CheckFramework(image.GetObjectID(&key));
+    const bool firstMeeting = m_met && m_met->insert(key).second;
+
+    Enter(key, [&] {
+        if (!m_index.images.contains(key) || m_stale.contains(key) || IsDirty(image))
+            return WriteImage(elements, key, image);
+        // An image does not hear of its children's changes, so one that is clean can hold one that is not.
+        for (const ComPtr<IQelImage>& child :
+             firstMeeting ? ChildrenOf(image) : std::vector<ComPtr<IQelImage>>()) {
+            if (child)
+                SaveImageEntry(*child);
+        }
+    });
+    return key;
+}
+
+void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, IQelImage& image)
+{
+    const std::wstring name = ImageElementName(key);
+    m_stale.insert(key);
+    WriteOrDiscard(elements, name, m_index.images.contains(key),
+                   [&] { elements.WriteImage(name, image, *As<IQelImageCache>()); });
+    m_stale.erase(key);
+    m_indexChanged |= m_index.images.insert(key).second;
+}
+
+GUID CQelImageCache::StoreImage(IQelImage& image)
+{
+    KeySet tree;
+    const ScopeExit restore([this, outer = std::exchange(m_met, &tree)] { m_met = outer; });
+    const GUID key = SaveImageEntry(image);
+
+    KeySet& recorded = m_index.dependencies[key];
+    m_indexChanged |= m_index.tracksDependencies && recorded != tree;
+    recorded = std::move(tree);
+    return key;
+}
+
+ComPtr<IQelImage> CQelImageCache::FetchImage(const GUID& key, bool loadNow)
+{
+    const CacheElements elements = OpenIndex(Access::Read);
+    if (!m_index.images.contains(key))
+        return nullptr;
+    if (const auto live = m_liveImages.find(key); live != m_liveImages.end())
+        return live->second;
+
+    ComPtr<IQelImage> image;
+    Enter(key, [&] { image = elements.ReadImage(ImageElementName(key), *As<IQelImageCache>(), loadNow); });
+    m_liveImages.emplace(key, image);
+    return image;
+}
+
+void CQelImageCache::ReleaseImage(const GUID& key)
+{
+    OpenIndex(Access::Write);
+    if (!m_index.images.contains(key))
+        throw FrameworkOleException(E_INVALIDARG);
+    m_released.insert(key);
+    m_stale.insert(key);
+    m_index.dependencies.erase(key);
+    m_indexChanged = true;
+    m_liveImages.extract(key);
+}
+
+void CQelImageCache::CollectGarbage(const KeySet& listed)
+{
+    KeySet garbage = m_index.Unmentioned();
+    std::erase_if(garbage, [&](const GUID& key) {
+        return listed.contains(key) || (!m_index.tracksDependencies && !m_released.contains(key));
+    });
+    try {
+        garbage = Unreferenced(m_elements->folder, m_index.images, garbage);
+    } catch (const CQelException&) {
+        // An image that cannot be read might refer to any of them, and must not keep the index from being
+        // written.
+        return;
+    }
+    for (const GUID& key : garbage) {
+        m_index.images.erase(key);
+        m_elements->folder.Discard(ImageElementName(key));
+    }
+}
+
+GUID CQelImageCache::StoreObject(IUnknown& object)
+{
+    const CacheElements elements = OpenIndex(Access::Write);
+    const GUID key = ComputeContentKey(object);
+    if (!m_liveObjects.contains(key)) {
+        const std::wstring name = ObjectElementName(key);
+        WriteOrDiscard(elements, name, elements.Exists(name), [&] { elements.WriteObject(name, object); });
+        m_liveObjects.emplace(key, ComPtr<IUnknown>(&object));
+    }
+    return key;
+}
+
+ComPtr<IUnknown> CQelImageCache::FetchObject(const GUID& key)
+{
+    const CacheElements elements = OpenIndex(Access::Read);
+    if (const auto live = m_liveObjects.find(key); live != m_liveObjects.end())
+        return live->second;
+    return m_liveObjects.emplace(key, elements.ReadObject(ObjectElementName(key))).first->second;
+}
+
+void CQelImageCache::RemoveObject(const GUID& key)
+{
+    const CacheElements elements = OpenIndex(Access::Read);
+    if (!m_liveObjects.extract(key))
+        throw FrameworkOleException(E_INVALIDARG);
+    elements.folder.Discard(ObjectElementName(key));
+}
+
+bool CQelImageCache::ObjectExists(const GUID& key)
+{
+    const CacheElements elements = OpenIndex(Access::Read);
+    return m_liveObjects.contains(key) || elements.Exists(ObjectElementName(key));
+}
+
+} // namespace qel

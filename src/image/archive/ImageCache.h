@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ComClass.h"
+#include "image/archive/CacheElements.h"
+#include "image/archive/CacheIndex.h"
+#include "image/base/Work.h"
+
+#include <optional>
+
+namespace qel {
+
+/// Keeps each image once under its identity, and each other object once under a digest of its content. The
+/// images that it saves and loads call back into it, for their children and masks.
+///
+/// It has no class factory: an image archive makes one for each storage that it is attached to.
+class CQelImageCache final : public CQelComClass
+{
+public:
+    /// The table may be null.
+    CQelImageCache(IStorage& storage, IQelColorSpaceTable* colorSpaces);
+
+    const char* GetProgID() const override { return "Larkspire.ImageCache"; }
+
+    /// Deletes the images that neither are `listed` nor serve one that is, writes the index and lets go of
+    /// the storage. A failure leaves the cache attached; afterwards every operation raises E_UNEXPECTED.
+    void Detach(const KeySet& listed);
+
+    /// Writes what is new or dirty in an image's tree, and answers the image's key.
+    GUID SaveImageEntry(IQelImage& image);
+    /// The same for the root of a tree, whose dependencies are recorded.
+    GUID StoreImage(IQelImage& image);
+    /// Null for a key that the cache does not hold. Storing an image does not make it the one that is
+    /// fetched.
+    ComPtr<IQelImage> FetchImage(const GUID& key, bool loadNow);
+    /// Gives up a root. Its element goes when the cache detaches, unless another tree uses it.
+    void ReleaseImage(const GUID& key);
+
+    GUID StoreObject(IUnknown& object);
+    ComPtr<IUnknown> FetchObject(const GUID& key);
+    /// Only an object that has been stored or fetched can be removed.
+    void RemoveObject(const GUID& key);
+    bool ObjectExists(const GUID& key);
+
+private:
+    enum class Access
+    {
+        Read,
+        Write,
+    };
+
+    void ExposeInterfaces();
+    /// The start of every operation. The index is read the first time.
+    CacheElements OpenIndex(Access access);
+    void WriteImage(const CacheElements& elements, const GUID& key, IQelImage& image);
+    /// Runs the save or the load of an image; raises when that is already under way further up.
+    void Enter(const GUID& key, Work work);
+    void CollectGarbage(const KeySet& listed);
+
+    std::optional<CacheElements> m_elements;
+    ComPtr<IStream> m_indexStream;
+    CacheIndex m_index;
+    bool m_indexChanged = false;
+
+    KeyMap<ComPtr<IQelImage>> m_liveImages;
+    KeyMap<ComPtr<IUnknown>> m_liveObjects;
+    /// The images to be written again even if they are clean: released ones, and those whose rewriting
+    /// failed.
+    KeySet m_stale;
+    KeySet m_released;
+
+    KeySet m_entered;
+    /// The images that the store in progress has met.
+    KeySet* m_met = nullptr;
+};
+
+} // namespace qel
