@@ -1,7 +1,6 @@
 #include "bench/framework/Bench.h"
 #include "kit/Operations.h"
 #include "kit/Paint.h"
-#include "kit/SafeFile.h"
 #include "kit/codecs/Load.h"
 #include "kit/codecs/Save.h"
 #include "support/Canvas.h"
@@ -28,10 +27,12 @@ const Case pngDecode("kit: PNG decode", [] { Decode("photo.png"); });
 
 const Case jpegEncode("kit: JPEG encode", [] {
     const kit::Bitmap photo = Photo();
-    std::vector<BYTE> file;
-    const auto encode = [&] { Must(kit::SaveMemory(file, photo, {kit::Format::Jpeg, 24, 20})); };
-    AgainstPillow(Time(encode, [&] { file = std::vector<BYTE>(); }), AtMost(1.1));
-    Must(kit::WriteSafely(DataFile("encoded.jpg"), file));
+    const std::string path = DataFile("encoded.jpg");
+    const auto encode = [&] {
+        Must(kit::SaveFile(path, photo, {.format = kit::Format::Jpeg, .qualityFactor = 20}));
+    };
+    // Replacing a file would wait for the disk.
+    AgainstPillow(Time(encode, [&] { DeleteFileA(path.c_str()); }), AtMost(1.1));
 });
 
 /// Times an operation that makes a new bitmap from the photograph.

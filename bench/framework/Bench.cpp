@@ -16,8 +16,9 @@
 namespace bench {
 namespace {
 
-// The driver gives Pillow as many.
+// The driver sets Pillow the same limits.
 constexpr int kRuns = 7;
+constexpr double kEnoughSeconds = 5;
 
 struct Entry
 {
@@ -79,9 +80,12 @@ Timing Time(const std::function<void()>& work, const std::function<void()>& prep
     prepare();
     const double before = Memory().WorkingSetSize;
     Timing timing{Seconds(work), Memory().PeakWorkingSetSize - before};
-    for (int run = 1; run < kRuns; ++run) {
+    double spent = timing.seconds;
+    for (int run = 1; run < kRuns && spent < kEnoughSeconds; ++run) {
         prepare();
-        timing.seconds = std::min(timing.seconds, Seconds(work));
+        const double seconds = Seconds(work);
+        spent += seconds;
+        timing.seconds = std::min(timing.seconds, seconds);
     }
     return timing;
 }

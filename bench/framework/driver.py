@@ -1,6 +1,7 @@
 """driver.py <data folder> <filter> <command ...>: runs the cases and their Pillow work, and prints the table."""
 
 import math
+import multiprocessing
 import runpy
 import subprocess
 import sys
@@ -9,7 +10,10 @@ from pathlib import Path
 
 import workload
 
-RUNS = 7  # As many as bench.exe makes.
+# The limits that bench.exe has too.
+RUNS = 7
+ENOUGH_SECONDS = 5
+
 HEADINGS = ("work", "ours", "reference", "ratio", "goal", "", "peak memory")
 WIDTHS = (-58, 11, 11, 7, 12, -7, 11)  # Negative aligns to the left.
 
@@ -18,14 +22,26 @@ def print_row(*cells):
     print(" ".join("%*s" % pair for pair in zip(WIDTHS, cells)).rstrip(), flush=True)
 
 
-def time_pillow(name):
+def load_areas(folder):
+    workload.folder = folder
+    for area in sorted((Path(__file__).parents[1] / "pillow").glob("*.py")):
+        runpy.run_path(area)
+
+
+def best_time(name):
     work = workload.REFERENCES[name]()
-    best = math.inf
-    for _ in range(RUNS):
+    times = []
+    while len(times) < RUNS and sum(times) < ENOUGH_SECONDS:
         start = time.perf_counter()
         work()
-        best = min(best, time.perf_counter() - start)
-    return best
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def time_pillow(name):
+    # In a new process, as our side is: what earlier work left in the heap can change a time severalfold.
+    with multiprocessing.get_context("spawn").Pool(1, load_areas, [workload.folder]) as pool:
+        return pool.apply(best_time, [name])
 
 
 def milliseconds(seconds):
@@ -69,12 +85,11 @@ def run_case(command, name):
 
 
 def main(folder, wanted, *command):
-    for area in sorted((Path(__file__).parents[1] / "pillow").glob("*.py")):
-        runpy.run_path(area)
+    load_areas(Path(folder))
     names = [name for name in output_of(*command) if wanted.lower() in name.lower()]
     if not names:
         sys.exit(f"No case has '{wanted}' in its name.")
-    workload.make_data_files(Path(folder))
+    workload.make_data_files()
     print_row(*HEADINGS)
     return 0 if all([run_case(command, name) for name in names]) else 1
 

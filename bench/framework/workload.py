@@ -10,7 +10,7 @@ PHOTO_SIZE = (6000, 4000)
 
 REFERENCES = {}
 _makers = {}
-_folder = None
+folder = None  # Of the data files; the driver sets it.
 
 
 def reference(name):
@@ -24,12 +24,10 @@ def data_file(name):
 
 
 def path_of(name):
-    return _folder / name
+    return folder / name
 
 
-def make_data_files(folder):
-    global _folder
-    _folder = folder
+def make_data_files():
     for name, make in _makers.items():
         if not path_of(name).exists():
             print(f"==> Making {name}", file=sys.stderr)

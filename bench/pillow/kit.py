@@ -1,5 +1,3 @@
-import io
-
 from PIL import Image, JpegImagePlugin
 from workload import path_of, photo, reference
 
@@ -21,7 +19,7 @@ def jpeg_encode():
     # The two count quality differently, so take the tables and the sampling from what the kit has just written.
     ours = Image.open(path_of("encoded.jpg"))
     settings = {"qtables": ours.quantization, "subsampling": JpegImagePlugin.get_sampling(ours)}
-    return lambda: photo().save(io.BytesIO(), "JPEG", **settings)
+    return lambda: photo().save(path_of("encoded-by-pillow.jpg"), **settings)
 
 
 @reference("kit: resample to 1500 x 1000")

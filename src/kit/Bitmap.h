@@ -57,7 +57,7 @@ public:
     /// Makes a blank bitmap: opaque black, or palette entry 0. Without a palette a standard one is used.
     Result Create(int width, int height, int bitsPerPixel, RowOrder order = RowOrder::BottomUp,
                   Colors palette = {});
-    /// As `Create` for a caller that writes every pixel: all bytes are 0 and no memory is touched yet.
+    /// As `Create` for a caller that writes every pixel: all bytes are 0 and no new memory is touched yet.
     Result Allocate(int width, int height, int bitsPerPixel, RowOrder order = RowOrder::BottomUp,
                     Colors palette = {});
     /// `Allocate` with the depth, row order, palette and resolution of another bitmap.

@@ -1,11 +1,9 @@
 #include "kit/Dib.h"
 
 #include "kit/Palette.h"
-#include "kit/codecs/Load.h"
 #include "kit/codecs/formats/Bmp.h"
+#include "kit/codecs/formats/Formats.h"
 #include "kit/pixels/PixelAccess.h"
-
-#include <vector>
 
 namespace kit {
 namespace {
@@ -28,15 +26,13 @@ std::optional<std::uint64_t> PixelOffset(std::span<const BYTE> dib)
 }
 
 /// A BMP file is a packed DIB behind a short head, so its decoder serves for all forms.
-Result DecodeAsFile(std::span<const BYTE> dib, DWORD pixelOffset, Bitmap& made)
+Result Decode(std::span<const BYTE> dib, DWORD pixelOffset, Bitmap& target)
 {
-    std::vector<BYTE> file(sizeof(BITMAPFILEHEADER) + dib.size());
-    Store(file.data(),
-          BITMAPFILEHEADER{.bfType = kBmpSignature,
-                           .bfSize = static_cast<DWORD>(file.size()),
-                           .bfOffBits = static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + pixelOffset)});
-    std::memcpy(file.data() + sizeof(BITMAPFILEHEADER), dib.data(), dib.size());
-    return LoadMemory(file, made);
+    const LoadOptions options;
+    Input input(dib);
+    Decoding decoding(options);
+    const Result result = ReadDib(input, decoding, {.bfOffBits = pixelOffset});
+    return Failed(result) ? result : decoding.Finish(target);
 }
 
 } // namespace
@@ -46,8 +42,7 @@ Result FromDib(std::span<const BYTE> dib, Bitmap& target)
     const auto offset = PixelOffset(dib);
     if (!offset || *offset >= dib.size())
         return Result::BadFormat;
-    const Result result =
-        CatchNoMemory([&] { return DecodeAsFile(dib, static_cast<DWORD>(*offset), target); });
+    const Result result = CatchNoMemory([&] { return Decode(dib, static_cast<DWORD>(*offset), target); });
     return result == Result::ReadFailed || result == Result::Malformed ? Result::BadFormat : result;
 }
 

@@ -1,6 +1,8 @@
 #include "Pictures.h"
 #include "kit/Status.h"
 
+#include <algorithm>
+
 namespace test {
 namespace {
 
@@ -18,6 +20,28 @@ TEST(KitBitmap, RefusesImpossibleSizesAndKeepsWhatItHad)
     EXPECT_EQ(kit::Resize(bitmap, bitmap, 0, 1, kit::SizeMode::Bicubic), Result::BadParameter);
     EXPECT_EQ(kit::ConvertDepth(bitmap, bitmap, 7), Result::BadParameter);
     EXPECT_EQ(ColorsOf(bitmap), (Colors{kRed, kBlue}));
+}
+
+TEST(KitBitmap, ReusedMemoryIsBlankAndNotKeptForNothing)
+{
+    const auto isFree = [](const void* pixels) {
+        MEMORY_BASIC_INFORMATION region{};
+        return VirtualQuery(pixels, &region, sizeof region) && region.State == MEM_FREE;
+    };
+    Bitmap kept, bitmap;
+    ASSERT_DONE(kept.Create(1024, 600, 8));
+    ASSERT_DONE(bitmap.Create(1024, 600, 8));
+    ASSERT_DONE(kit::Fill(bitmap, kWhite));
+    const BYTE* pixels = bitmap.Pixels().data();
+    bitmap.Free();
+    EXPECT_FALSE(isFree(pixels));
+
+    ASSERT_DONE(bitmap.Create(600, 1024, 8));
+    EXPECT_EQ(bitmap.Pixels().data(), pixels);
+    EXPECT_EQ(std::ranges::max(bitmap.Pixels()), 0);
+    bitmap.Free();
+    kept.Free();
+    EXPECT_TRUE(isFree(pixels));
 }
 
 TEST(KitOperations, NeedABitmapAndLeaveItWholeWhenCancelled)

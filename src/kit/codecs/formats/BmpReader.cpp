@@ -34,7 +34,10 @@ BYTE Field(DWORD pixel, DWORD mask)
 class BmpReader
 {
 public:
-    BmpReader(Input& input, Decoding& decoding) : m_input(input), m_decoding(decoding) {}
+    BmpReader(Input& input, Decoding& decoding, const BITMAPFILEHEADER& file)
+        : m_input(input), m_decoding(decoding), m_file(file)
+    {
+    }
 
     Result ReadHeader();
     Result ReadPixels();
@@ -63,7 +66,7 @@ private:
 
     Input& m_input;
     Decoding& m_decoding;
-    BITMAPFILEHEADER m_file{};
+    const BITMAPFILEHEADER m_file;
     BITMAPV4HEADER m_header{};
 };
 
@@ -137,8 +140,6 @@ int BmpReader::Depth() const
 
 Result BmpReader::ReadHeader()
 {
-    if (!m_input.ReadValue(m_file))
-        return Result::ReadFailed;
     if (const Result result = ReadInfoHeader(); Failed(result))
         return result;
     if (!HasKnownLayout())
@@ -289,7 +290,13 @@ Result BmpReader::ReadRuns()
 
 Result ReadBmp(Input& input, Decoding& decoding)
 {
-    BmpReader reader(input, decoding);
+    BITMAPFILEHEADER file;
+    return input.ReadValue(file) ? ReadDib(input, decoding, file) : Result::ReadFailed;
+}
+
+Result ReadDib(Input& input, Decoding& decoding, const BITMAPFILEHEADER& file)
+{
+    BmpReader reader(input, decoding, file);
     const Result result = reader.ReadHeader();
     return Failed(result) || !decoding.WantsPixels() ? result : reader.ReadPixels();
 }

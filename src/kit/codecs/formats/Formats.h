@@ -21,6 +21,8 @@ inline std::string_view AsText(std::span<const BYTE> bytes)
 std::vector<RGBQUAD> GreyRamp(int bitsPerSample);
 
 Result ReadBmp(Input& input, Decoding& decoding);
+/// What follows the head of a BMP file, from where the input stands.
+Result ReadDib(Input& input, Decoding& decoding, const BITMAPFILEHEADER& file);
 Result WriteBmp(Output& output, Encoding& encoding);
 
 Result ReadGif(Input& input, Decoding& decoding);
