@@ -1,4 +1,5 @@
 #include "bench/framework/Bench.h"
+#include "framework/Strings.h"
 #include "support/Images.h"
 #include "support/Streams.h"
 
@@ -56,7 +57,7 @@ const Case photograph("archive: storing a JPEG against copying its bytes", [] {
     const std::string path = DataFile("photo.jpg");
     const auto bitmap = test::Create<IQelBitmap>(CLSID_QelBitmap);
     Must(bitmap->SetDraftEnabled(VARIANT_FALSE));
-    Must(bitmap->LoadFile(_bstr_t(path.c_str()), 0));
+    Must(bitmap->LoadFile(_bstr_t(qel::ToWide(path).c_str()), 0));
     ComPtr<IStorage> storage;
     const Timing stored = TimeSave({test::ImageOf(bitmap)}, storage);
     const test::Bytes bytes = test::ReadFileBytes(path);
