@@ -1,6 +1,7 @@
 #include "ArchiveStream.h"
 
 #include "framework/ComError.h"
+#include "framework/Persistence.h"
 
 namespace qel {
 
@@ -54,8 +55,17 @@ std::unique_ptr<CQelArchive> CreateStream(IStorage& storage, const wchar_t* name
 
 std::unique_ptr<CQelArchive> OpenStream(IStorage& storage, const wchar_t* name)
 {
+    auto stream = FindStream(storage, name);
+    if (!stream)
+        throw FrameworkOleException(STG_E_FILENOTFOUND);
+    return stream;
+}
+
+std::unique_ptr<CQelArchive> FindStream(IStorage& storage, const wchar_t* name)
+{
     ComPtr<IStream> stream;
-    CheckFramework(storage.OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put()));
+    if (!Opened(storage.OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Put())))
+        return nullptr;
     return std::make_unique<CQelArchiveStream>(stream.Get());
 }
 

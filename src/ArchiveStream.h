@@ -26,5 +26,7 @@ private:
 std::unique_ptr<CQelArchive> CreateStream(IStorage& storage, const wchar_t* name);
 /// A stream of a storage, for reading.
 std::unique_ptr<CQelArchive> OpenStream(IStorage& storage, const wchar_t* name);
+/// The same, but null when there is no such stream.
+std::unique_ptr<CQelArchive> FindStream(IStorage& storage, const wchar_t* name);
 
 } // namespace qel

@@ -28,6 +28,10 @@ inline constexpr long QelDrawStoredMask = static_cast<long>(0x80000000u);
 /// The count for SetInformationNotify and SetProgressNotify that asks for a notice of every band of rows.
 inline constexpr long QelNotifyEveryBand = -1;
 
+/// The answer of a save that would cost a storage its final image: the bitmap has only its draft, and has
+/// been edited since it was loaded from there or comes from elsewhere. Nothing has been written.
+inline constexpr HRESULT QelErrorFinalImageMissing = STG_E_CANTSAVE;
+
 QEL_INTERFACE(IQelBitmap, "A572BAD3-E936-11D0-B5D8-A0332E90214F")
 struct IQelBitmap : IUnknown
 {
@@ -39,9 +43,9 @@ struct IQelBitmap : IUnknown
     STDMETHOD(GetHeight)(long* height) = 0;
     /// The implementation behind the interface, for the module's own use.
     STDMETHOD(GetNativeBitmap)(void** bitmap) = 0;
-    /// False gives the final image up for good; the bitmap lives on its draft.
+    /// False gives the final image up for good, also one that is stored; the bitmap lives on its draft.
     STDMETHOD(SetKeepFinal)(VARIANT_BOOL keep) = 0;
-    /// Whether the final image has not been given up.
+    /// False once the final image has been given up, and after a load without it.
     STDMETHOD(GetKeepFinal)(VARIANT_BOOL* keep) = 0;
     /// The bytes that the draft may take (524288 at first) and the depth of a reduced draft (24).
     STDMETHOD(SetDraftParameters)(long memoryBudget, long bitsPerPixel) = 0;

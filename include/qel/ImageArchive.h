@@ -16,8 +16,9 @@
 struct IQelBitmap;
 struct IQelImage;
 
-/// The flag of GetImageEx that leaves photographs undecoded until their pixels are needed.
-inline constexpr long QelArchiveDeferDecoding = 0x1;
+/// The flag of GetImageEx that reads only the drafts of photographs, which is enough to show a page but not
+/// to print it. Their final images stay in the storage; see QelErrorFinalImageMissing.
+inline constexpr long QelArchiveDraftsOnly = 0x1;
 
 inline constexpr IID IID_IQelImageArchiveOlder = QelGuid("49F45072-35B1-4E9A-932F-B2EB2724AFBF");
 
@@ -50,6 +51,6 @@ struct IQelImageArchive : IUnknown
     STDMETHOD(RemoveTag)(BSTR name) = 0;
     /// Likewise.
     STDMETHOD(RemoveAllTags)() = 0;
-    /// GetImage with QelArchiveDeferDecoding or 0.
+    /// GetImage with QelArchiveDraftsOnly or 0. The flag does nothing to an image that is loaded already.
     STDMETHOD(GetImageEx)(VARIANT key, long flags, long reserved, IQelImage** image) = 0;
 };

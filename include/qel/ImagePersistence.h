@@ -12,7 +12,7 @@ struct IQelImageCache : IUnknown
 {
     /// Writes an image that is new or dirty, and answers its key.
     STDMETHOD(StoreImage)(IQelImage* image, GUID* key) = 0;
-    /// The image under a key, or null with S_OK. `loadNow` has bitmaps decoded at once.
+    /// The image under a key, or null with S_OK. Without `loadNow` bitmaps get only their drafts.
     STDMETHOD(FetchImage)(const GUID* key, BOOL loadNow, IQelImage** image) = 0;
 };
 
@@ -38,7 +38,7 @@ struct IQelPersistArchive : IUnknown
     STDMETHOD(GetClassID)(CLSID* classId) = 0;
     /// S_OK when the image has changed since it was saved, else S_FALSE.
     STDMETHOD(IsDirty)() = 0;
-    /// Reads the record at the stream's position. `loadNow` has bitmaps decoded at once.
+    /// Reads the record at the stream's position. Without `loadNow` bitmaps get only their drafts.
     STDMETHOD(Load)(IStream* stream, IUnknown* context, BOOL loadNow) = 0;
     /// Writes the record at the stream's position.
     STDMETHOD(Save)(IStream* stream, BOOL clearDirty, IUnknown* context) = 0;
@@ -54,7 +54,7 @@ struct IQelPersistStorage : IUnknown
     STDMETHOD(GetClassID)(CLSID* classId) = 0;
     /// S_OK when the image has changed since it was saved, else S_FALSE.
     STDMETHOD(IsDirty)() = 0;
-    /// Reads the image's streams. `loadNow` has bitmaps decoded at once.
+    /// Reads the image's streams. Without `loadNow` bitmaps get only their drafts.
     STDMETHOD(Load)(IStorage* storage, IUnknown* context, BOOL loadNow) = 0;
     /// Writes them, which makes the image clean.
     STDMETHOD(Save)(IStorage* storage, IUnknown* context) = 0;

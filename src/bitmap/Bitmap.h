@@ -158,6 +158,8 @@ public:
 
     void Save(CQelArchive& archive);
     void Load(CQelArchive& archive, bool loadNow);
+    /// A bitmap whose final image is missing leaves the one in the storage as it is, or raises before it has
+    /// written anything.
     void SaveToStorage(IStorage* storage);
     void LoadFromStorage(IUnknown* storage, LoadListener& owningImage, bool loadNow);
     /// The single-stream form behind a schema word of its own.
@@ -182,8 +184,10 @@ private:
     /// The data as it is, shared or not.
     Access Read() const;
     /// Data of this bitmap's own, with copies of the images if it was shared.
+    Access Own();
+    /// The same, for an operation that changes the picture.
     Access Edit();
-    /// The same without copying any image, for an operation that replaces them.
+    /// Likewise, but without copying any image, for an operation that replaces them.
     Access Replace();
     /// Another hold on the data, which outlasts the lock.
     SharedData Share() const { return Read().data; }

@@ -5,6 +5,7 @@
 
 #include "ArchiveStream.h"
 #include "framework/ComError.h"
+#include "framework/Persistence.h"
 #include "framework/Strings.h"
 
 namespace qel {
@@ -18,15 +19,6 @@ constexpr DWORD kWriting = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 std::wstring ElementName(REFGUID identifier)
 {
     return ToWide(FormatGuidText(identifier));
-}
-
-/// Whether an element was opened. Only its absence is no failure.
-bool Opened(HRESULT result)
-{
-    if (result == STG_E_FILENOTFOUND)
-        return false;
-    CheckFramework(result);
-    return true;
 }
 
 ComPtr<IStream> StreamToWrite(IStorage* storage, const wchar_t* name)
@@ -45,27 +37,11 @@ void CutAtPosition(IStream& stream)
         stream.SetSize(position);
 }
 
-CLSID ClassOf(IPersist& object)
-{
-    CLSID classId;
-    CheckFramework(object.GetClassID(&classId));
-    return classId;
-}
-
-template <class Interface>
-ComPtr<Interface> Require(IUnknown* object)
-{
-    auto found = Query<Interface>(object);
-    if (!found)
-        throw FrameworkOleException(E_NOINTERFACE);
-    return found;
-}
-
 template <class Persistence, class Element>
 ComPtr<IQelColorSpace> LoadColorSpace(REFCLSID classId, Element* element)
 {
-    auto colorSpace = Require<IQelColorSpace>(CreateRegisteredObject(classId).Get());
-    CheckFramework(Require<Persistence>(colorSpace.Get())->Load(element));
+    auto colorSpace = Require<IQelColorSpace>(*CreateRegisteredObject(classId));
+    CheckFramework(Require<Persistence>(*colorSpace)->Load(element));
     return colorSpace;
 }
 
@@ -91,13 +67,13 @@ void CQelColorSpaceTable::SaveElement(IStorage* storage, REFGUID identifier, IUn
         ComPtr<IStorage> element;
         if (!Opened(storage->OpenStorage(name.c_str(), nullptr, kWriting, nullptr, 0, element.Put()))) {
             CheckFramework(storage->CreateStorage(name.c_str(), STGM_CREATE | kWriting, 0, 0, element.Put()));
-            CheckFramework(element->SetClass(ClassOf(*intoStorage)));
+            CheckFramework(element->SetClass(ClassOf(intoStorage)));
         }
         CheckFramework(intoStorage->Save(element.Get(), FALSE));
     } else if (const auto intoStream = Query<IPersistStream>(object)) {
         const auto element = StreamToWrite(storage, name.c_str());
         CQelArchiveStream archive(element.Get());
-        archive << ClassOf(*intoStream);
+        archive << ClassOf(intoStream);
         CheckFramework(intoStream->Save(element.Get(), TRUE));
         CutAtPosition(*element);
     }
@@ -108,13 +84,12 @@ void CQelColorSpaceTable::Load(IStorage* storage)
     ReleaseAll();
     m_dirty = false;
 
-    ComPtr<IStream> index;
-    if (!Opened(storage->OpenStream(kIndexName, nullptr, kReading, 0, index.Put())))
+    const auto index = FindStream(*storage, kIndexName);
+    if (!index)
         return;
-    CQelArchiveStream archive(index.Get());
-    ReadFrameworkSchema(archive, kIndexSchema);
-    for (std::uint32_t left = archive.ReadDword(); left > 0; --left) {
-        const GUID identifier = archive.ReadGuid();
+    ReadFrameworkSchema(*index, kIndexSchema);
+    for (std::uint32_t left = index->ReadDword(); left > 0; --left) {
+        const GUID identifier = index->ReadGuid();
         // A damaged index may name an element twice.
         if (!Contains(identifier))
             AddEntry(identifier, LoadElement(storage, identifier).Get());

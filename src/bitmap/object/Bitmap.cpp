@@ -41,7 +41,7 @@ CQelBitmap::Access CQelBitmap::Read() const
     return {Lock(m_mutex), m_data};
 }
 
-CQelBitmap::Access CQelBitmap::Edit()
+CQelBitmap::Access CQelBitmap::Own()
 {
     Lock lock(m_mutex);
     if (m_data.use_count() > 1)
@@ -49,17 +49,25 @@ CQelBitmap::Access CQelBitmap::Edit()
     return {std::move(lock), m_data};
 }
 
+CQelBitmap::Access CQelBitmap::Edit()
+{
+    Access data = Own();
+    data->storedImages.reset();
+    return data;
+}
+
 CQelBitmap::Access CQelBitmap::Replace()
 {
     Lock lock(m_mutex);
     if (m_data.use_count() > 1)
         m_data = m_data->CopyWithoutImages();
+    m_data->storedImages.reset();
     return {std::move(lock), m_data};
 }
 
 void CQelBitmap::MakeUnique()
 {
-    Edit();
+    Own();
 }
 
 bool CQelBitmap::IsValid() const
@@ -130,12 +138,13 @@ bool CQelBitmap::GetKeepFinal() const
 void CQelBitmap::SetKeepFinal(bool keep)
 {
     const Lock lock(m_mutex);
-    if (keep == GetKeepFinal())
+    if (keep ? m_data->keepFinal : m_data->finalGivenUp)
         return;
-    const Access data = Edit();
+    const Access data = Own();
     if (!keep) {
         data->Final() = {};
         data->keepFinal = false;
+        data->finalGivenUp = true;
     }
 }
 
@@ -178,7 +187,7 @@ void CQelBitmap::SetColorSpaceGuid(const GUID& identifier)
     // Every save through IPersistStream comes here, and must not copy shared pixels for nothing.
     const Lock lock(m_mutex);
     if (identifier != GetColorSpaceGuid())
-        Edit()->colorSpace = identifier;
+        Own()->colorSpace = identifier;
 }
 
 void CQelBitmap::SetResolution(int x, int y)

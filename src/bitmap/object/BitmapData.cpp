@@ -34,6 +34,11 @@ bool CQelBitmapData::IsValid() const
     return (!keepFinal || m_final.image.IsValid()) && (!draftEnabled || m_draft.image.IsValid());
 }
 
+bool CQelBitmapData::IsFinalMissing() const
+{
+    return !m_final.image.IsValid() && !finalGivenUp && (!keepFinal || rememberedFinalSize.cx != 0);
+}
+
 SIZE CQelBitmapData::GetSize(bool ofFinal)
 {
     if (keepFinal && !m_suspended)

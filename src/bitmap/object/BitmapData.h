@@ -4,6 +4,7 @@
 #include "bitmap/tasks/BitmapTask.h"
 
 #include <deque>
+#include <optional>
 
 namespace qel {
 
@@ -20,6 +21,8 @@ struct BitmapSettings
     /// Has no meaning here, but travels through both stored forms.
     std::uint16_t reservedWord = 0;
     bool keepFinal = true;
+    /// The host itself has let the final image go, so a save may drop the stored one too.
+    bool finalGivenUp = false;
     bool draftEnabled = true;
     std::uint32_t draftMemoryBudget = 512 * 1024;
     std::int32_t draftBitsPerPixel = 24;
@@ -27,6 +30,15 @@ struct BitmapSettings
     bool compress = true;
     std::int32_t quality = 0;
     GUID colorSpace = {};
+};
+
+/// What a storage held when a bitmap was loaded from it without its final image.
+struct StoredImages
+{
+    std::uint32_t presentFlags = 0;
+    bool hasTasks = false;
+    /// Tells those streams from the streams of another picture.
+    std::vector<std::size_t> fingerprint;
 };
 
 /// The whole state of a bitmap. Several bitmaps may hold it; each makes its own copy before a change, and
@@ -38,6 +50,8 @@ public:
     /// The sizes as they will be once the waiting tasks have run, and as they were when the final image went.
     SIZE rememberedDraftSize = {};
     SIZE rememberedFinalSize = {};
+    /// Forgotten with the first edit, after which they no longer show this picture.
+    std::optional<StoredImages> storedImages;
 
     /// A copy is never suspended.
     std::shared_ptr<CQelBitmapData> CopyWithImages() const;
@@ -52,6 +66,8 @@ public:
     CQelBitmapHandle& GetDraftMask() { return m_draft.mask; }
 
     bool IsValid() const;
+    /// Whether the picture has a final image that is not here: it was not loaded, or its load failed.
+    bool IsFinalMissing() const;
     SIZE GetSize(bool ofFinal);
 
     /// Makes everything else follow a final image that was replaced or reshaped.

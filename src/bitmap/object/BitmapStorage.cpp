@@ -3,6 +3,7 @@
 
 #include "bitmap/Bitmap.h"
 
+#include "ArchiveMemory.h"
 #include "ArchiveStream.h"
 #include "bitmap/object/BitmapData.h"
 
@@ -47,6 +48,23 @@ constexpr Slot kFinalMask{0x4, L"Bitmap@FinalMask", true, true};
 constexpr Slot kDraftMask{0x8, L"Bitmap@DraftMask", false, true};
 constexpr Slot kSlots[] = {kFinal, kDraft, kFinalMask, kDraftMask};
 
+/// The length of each stream that belongs to the images, and a hash of its beginning.
+std::vector<std::size_t> FingerprintOf(IStorage& storage)
+{
+    constexpr std::uint32_t kSampleSize = 64 * 1024;
+    std::vector<std::size_t> fingerprint;
+    std::string sample(kSampleSize, '\0');
+    for (const wchar_t* name :
+         {kFinal.stream, kDraft.stream, kFinalMask.stream, kDraftMask.stream, kTasksStream}) {
+        if (const auto stream = FindStream(storage, name)) {
+            const std::uint32_t count = stream->Read(sample.data(), kSampleSize);
+            fingerprint.push_back(std::hash<std::string_view>()({sample.data(), count}));
+            fingerprint.push_back(stream->Seek(0, SeekOrigin::End));
+        }
+    }
+    return fingerprint;
+}
+
 class RecordWriter
 {
 public:
@@ -55,7 +73,6 @@ public:
     {
         data.FlushTasks();
         m_hasTasks = data.IsSuspended();
-        m_schema = ChooseSchema();
         for (const Slot& slot : kSlots) {
             // A keyed mask is built again on demand.
             if (slot.Of(data).IsValid() && !(slot.isMask && data.mask.type == QelMaskPrimatte))
@@ -63,7 +80,23 @@ public:
         }
     }
 
-    Schema GetSchema() const { return m_schema; }
+    /// For a record whose images and tasks are in the storage already.
+    RecordWriter(CQelBitmapData& data, CQelBitmapCallbacks& callbacks, const StoredImages& stored)
+        : m_data(data), m_callbacks(callbacks), m_hasTasks(stored.hasTasks), m_present(stored.presentFlags)
+    {
+    }
+
+    Schema GetSchema() const
+    {
+        if (!m_data.mask.samples.IsEmpty())
+            return kWithSamples;
+        if (m_data.mask.type == QelMaskPrimatte)
+            return kWithPrimatte;
+        if (HasColorSpace())
+            return kWithFlags;
+        return m_hasTasks ? kWithTasks : kPlain;
+    }
+
     bool Has(const Slot& slot) const { return (m_present & slot.presentFlag) != 0; }
     bool HasTasks() const { return m_hasTasks; }
 
@@ -90,9 +123,9 @@ public:
 
     void WriteFlagsAndSamples(CQelArchive& archive) const
     {
-        if (m_schema.version >= kWithFlags.version)
+        if (GetSchema().version >= kWithFlags.version)
             archive << ((m_hasTasks ? kHasTasks : 0) | (HasColorSpace() ? kHasColorSpace : 0));
-        if (m_schema.version == kWithSamples.version)
+        if (GetSchema().version == kWithSamples.version)
             m_data.mask.samples.Write(archive);
     }
 
@@ -105,21 +138,9 @@ public:
 private:
     bool HasColorSpace() const { return m_data.colorSpace != GUID_NULL; }
 
-    Schema ChooseSchema() const
-    {
-        if (!m_data.mask.samples.IsEmpty())
-            return kWithSamples;
-        if (m_data.mask.type == QelMaskPrimatte)
-            return kWithPrimatte;
-        if (HasColorSpace())
-            return kWithFlags;
-        return m_hasTasks ? kWithTasks : kPlain;
-    }
-
     CQelBitmapData& m_data;
     CQelBitmapCallbacks& m_callbacks;
     bool m_hasTasks;
-    Schema m_schema;
     std::uint32_t m_present = 0;
 };
 
@@ -131,8 +152,10 @@ public:
     {
         data.Final() = {};
         data.Draft() = {};
+        data.finalGivenUp = false;
     }
 
+    std::uint32_t PresentFlags() const { return m_present; }
     bool Has(const Slot& slot) const { return (m_present & slot.presentFlag) != 0; }
     bool Wants(const Slot& slot) const { return Has(slot) && (m_loadNow || !slot.isFinal); }
     bool HasTasks() const { return m_version == kWithTasks.version || (m_flags & kHasTasks) != 0; }
@@ -158,7 +181,8 @@ public:
     void ReadSettings(CQelArchive& archive) const
     {
         archive >> m_data.draftEnabled >> m_data.draftMemoryBudget >> m_data.draftBitsPerPixel;
-        if (!m_loadNow)
+        // Were a lone draft to expect its final image, it would answer a size of 0 and draw nothing.
+        if (!m_loadNow || (Has(kDraft) && !Has(kFinal)))
             m_data.keepFinal = false;
         m_data.mask.Read(archive);
     }
@@ -203,14 +227,19 @@ void ReadSingleStream(CQelBitmapData& data, CQelArchive& archive, bool loadNow)
     reader.ReadColorSpace(archive);
 }
 
+void ReadAttributesHead(RecordReader& reader, CQelArchive& attributes)
+{
+    reader.ReadSchema(attributes);
+    for (int i = 0; i < kReservedValues; ++i)
+        attributes.ReadDword();
+    reader.ReadHead(attributes);
+}
+
 void ReadStorage(CQelBitmapData& data, IStorage& storage, bool loadNow)
 {
     RecordReader reader(data, loadNow);
     const auto attributes = OpenStream(storage, kAttributesStream);
-    reader.ReadSchema(*attributes);
-    for (int i = 0; i < kReservedValues; ++i)
-        attributes->ReadDword();
-    reader.ReadHead(*attributes);
+    ReadAttributesHead(reader, *attributes);
     reader.ReadSettings(*attributes);
     for (const Slot& slot : {kDraft, kDraftMask, kFinal, kFinalMask}) {
         if (reader.Wants(slot))
@@ -220,6 +249,34 @@ void ReadStorage(CQelBitmapData& data, IStorage& storage, bool loadNow)
     if (reader.HasTasks())
         data.LoadTasks(*OpenStream(storage, kTasksStream));
     reader.ReadColorSpace(*attributes);
+    if (reader.Has(kFinal) && data.IsFinalMissing())
+        data.storedImages = {reader.PresentFlags(), reader.HasTasks(), FingerprintOf(storage)};
+}
+
+/// The attributes decide, since the streams of an earlier record stay behind.
+bool HoldsFinalImage(IStorage& storage)
+{
+    const auto attributes = FindStream(storage, kAttributesStream);
+    if (!attributes)
+        return false;
+    CQelBitmapData stored;
+    RecordReader reader(stored, false);
+    ReadAttributesHead(reader, *attributes);
+    return reader.Has(kFinal);
+}
+
+/// They are put together in memory, so that a mask source which cannot be encoded leaves the old ones.
+void WriteAttributes(const RecordWriter& writer, IStorage& storage)
+{
+    CQelArchiveMemory attributes;
+    attributes << writer.GetSchema();
+    for (int i = 0; i < kReservedValues; ++i)
+        attributes << std::uint32_t{0};
+    writer.WriteHead(attributes);
+    writer.WriteSettings(attributes);
+    writer.WriteFlagsAndSamples(attributes);
+    writer.WriteColorSpace(attributes);
+    CreateStream(storage, kAttributesStream)->WriteBlock(attributes.Data());
 }
 
 } // namespace
@@ -253,21 +310,21 @@ void CQelBitmap::SaveToStorage(IStorage* storage)
     if (!storage)
         throw FrameworkOleException(E_NOINTERFACE);
     const Access data = Read();
+    if (data->IsFinalMissing() && HoldsFinalImage(*storage)) {
+        // That may be the only copy of the photograph, and it can stay only under the draft that shows it.
+        if (!data->storedImages || data->storedImages->fingerprint != FingerprintOf(*storage))
+            throw CQelOleException(QelErrorFinalImageMissing);
+        return WriteAttributes({*data, m_callbacks, *data->storedImages}, *storage);
+    }
+
     const RecordWriter writer(*data, m_callbacks);
-    const auto attributes = CreateStream(*storage, kAttributesStream);
-    *attributes << writer.GetSchema();
-    for (int i = 0; i < kReservedValues; ++i)
-        *attributes << std::uint32_t{0};
-    writer.WriteHead(*attributes);
-    writer.WriteSettings(*attributes);
+    WriteAttributes(writer, *storage);
     for (const Slot& slot : kSlots) {
         if (writer.Has(slot))
             writer.WriteImage(*CreateStream(*storage, slot.stream), slot);
     }
-    writer.WriteFlagsAndSamples(*attributes);
     if (writer.HasTasks())
         data->SaveTasks(*CreateStream(*storage, kTasksStream));
-    writer.WriteColorSpace(*attributes);
 }
 
 void CQelBitmap::LoadFromStorage(IUnknown* storage, LoadListener& owningImage, bool loadNow)

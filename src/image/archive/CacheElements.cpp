@@ -3,6 +3,7 @@
 #include "ArchiveStream.h"
 #include "bitmap/color/ColorSpaceTableCarrier.h"
 #include "framework/ComError.h"
+#include "framework/Persistence.h"
 #include "image/base/Work.h"
 
 #include <qel/Classes.h>
@@ -10,22 +11,6 @@
 namespace qel {
 
 namespace {
-
-template <class Interface>
-ComPtr<Interface> Require(IUnknown& object, REFIID iid = __uuidof(Interface))
-{
-    ComPtr<Interface> found = Query<Interface>(&object, iid);
-    if (!found)
-        throw FrameworkOleException(E_NOINTERFACE);
-    return found;
-}
-
-CLSID ClassOf(const auto& persistent)
-{
-    CLSID classId = {};
-    CheckFramework(persistent->GetClassID(&classId));
-    return classId;
-}
 
 /// The sub-storage of an object that is about to be saved, in its carrier.
 ComPtr<IStorage> PrepareStorage(const CacheElements& elements, const std::wstring& name, REFCLSID classId)

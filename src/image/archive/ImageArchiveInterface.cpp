@@ -74,7 +74,7 @@ class ArchivePart final : public Part<CQelImageArchive, IQelImageArchive>
 
     STDMETHODIMP GetImageEx(VARIANT key, long flags, long, IQelImage** image) override
     {
-        const bool loadNow = !(flags & QelArchiveDeferDecoding);
+        const bool loadNow = !(flags & QelArchiveDraftsOnly);
         return Guard([&] { HandOut(image, [&] { return Object().GetImage(CQelItemKey(key), loadNow); }); });
     }
 };

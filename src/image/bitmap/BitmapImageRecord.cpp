@@ -73,8 +73,7 @@ public:
         CheckOle(m_holder->GetColorSpace(colorSpace.Put()));
         if (colorSpace)
             CheckOle(m_table->Add(colorSpace.Get(), &identifier));
-        if (identifier != m_bitmap.GetColorSpaceGuid())
-            m_bitmap.SetColorSpaceGuid(identifier);
+        m_bitmap.SetColorSpaceGuid(identifier);
     }
 
     /// An identifier that the table does not know is no reason to withhold the picture.
@@ -156,8 +155,9 @@ void CQelBitmapImage::Save(IStorage& storage, IUnknown& cache)
             settings << SaveAuxSlot(&cache) << SaveMaskSlot(&cache);
         ColorSpaceLink(bitmap, storage).Store();
 
-        CreateStream(storage, kSettingsStream)->WriteBlock(settings.Data());
+        // The bitmap comes first, since it may refuse.
         bitmap->SaveToStorage(&storage);
+        CreateStream(storage, kSettingsStream)->WriteBlock(settings.Data());
         SetModified(false);
     }));
 }
