@@ -8,7 +8,8 @@ emulated_wine=$emulation/lib/wine/wine
 export WINEPREFIX=$build/wine
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+# Left to itself, Wine puts its own TWAIN source manager in the place of the scripted one of the tests.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d;twain_32=n,b"
 
 say() { printf '==> %s\n' "$*" >&2; }
 

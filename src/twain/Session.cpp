@@ -37,7 +37,7 @@ Result Manager::Open(HWND window)
 
     if (!window)
         *m_hiddenWindow.Put() =
-            CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+            CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     m_window = window ? window : m_hiddenWindow.Get();
     m_application = kApplication;
     const Answer answer = Call(nullptr, Data::Parent, Message::OpenManager, &m_window);
