@@ -1,69 +1,73 @@
 #include "bench/framework/Bench.h"
-#include "framework/Strings.h"
-#include "support/Images.h"
-#include "support/Streams.h"
+#include "support/Archives.h"
+#include "support/TempFolder.h"
 
-#include <algorithm>
-
-namespace bench {
 namespace {
 
-using test::ComPtr;
-using test::Image;
-using test::Must;
+using namespace test;
 
-ComPtr<IQelImageArchive> Open(const ComPtr<IStorage>& storage)
+std::wstring Wide(const std::string& ascii)
 {
-    const auto archive = test::Create<IQelImageArchive>(CLSID_QelImageArchive);
-    Must(archive->AttachStorage(storage.Get()));
-    return archive;
+    return {ascii.begin(), ascii.end()};
 }
 
-Timing TimeSave(const std::vector<Image>& pages, ComPtr<IStorage>& storage)
+std::wstring AlbumPath()
 {
-    const auto save = [&] {
-        const auto archive = Open(storage);
-        long position = 0;
-        for (const Image& page : pages)
-            Must(archive->AddImage(_variant_t(position++), page.Get(), nullptr));
-    };
-    return Time(save, [&] { storage = test::MemoryStorage(); });
+    return Wide(bench::DataFile("album.stg"));
 }
 
-/// Answers the times of saving and of reopening.
-std::pair<Timing, Timing> TimeAlbum(long count)
+double AlbumBytes()
 {
-    std::vector<Image> pages(count);
-    std::ranges::generate(pages, [] { return test::ContainerOf(test::SolidImage(test::kRed)); });
-    ComPtr<IStorage> storage;
-    const Timing save = TimeSave(pages, storage);
-    return {save, Time([&] {
-                const auto archive = Open(storage);
-                for (long position = 0; position < count; ++position) {
-                    Image page;
-                    Must(archive->GetImage(_variant_t(position), &page));
-                }
-            })};
+    return ReadFileBytes(bench::DataFile("album.stg")).size();
 }
 
-// The times include those of the system's compound files, so the ratios are only reported.
-const Case growth("archive: 1,000 pages against 100", [] {
-    const auto few = TimeAlbum(100), many = TimeAlbum(1000);
-    Against(many.first, few.first, {}, "save");
-    Against(many.second, few.second, {}, "reopen");
+void Store(const std::vector<Image>& pages)
+{
+    const Archive archive = ArchiveIn(CreateCompoundFile(AlbumPath()));
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        Must(archive->AddImage(Named(std::to_wstring(i).c_str()), pages[i].Get(), nullptr));
+}
+
+const bench::Case photograph("archive: a JPEG is stored as it is", [] {
+    const auto photo = Create<IQelBitmap>(CLSID_QelBitmap);
+    Must(photo->SetDraftEnabled(VARIANT_FALSE));
+    Must(photo->LoadFile(_bstr_t(Wide(bench::DataFile("photo.jpg")).c_str()), 0));
+    bench::Against(bench::Time([&] { Store({ImageOf(photo)}); }), bench::Time([] { bench::Photo(); }), {},
+                   "time, against loading it");
+    bench::Figure(AlbumBytes() / ReadFileBytes(bench::DataFile("photo.jpg")).size(), "x", {1, 1.02},
+                  "size, against its file");
 });
 
-const Case photograph("archive: storing a JPEG against copying its bytes", [] {
-    const std::string path = DataFile("photo.jpg");
-    const auto bitmap = test::Create<IQelBitmap>(CLSID_QelBitmap);
-    Must(bitmap->SetDraftEnabled(VARIANT_FALSE));
-    Must(bitmap->LoadFile(_bstr_t(qel::ToWide(path).c_str()), 0));
-    ComPtr<IStorage> storage;
-    const Timing stored = TimeSave({test::ImageOf(bitmap)}, storage);
-    const test::Bytes bytes = test::ReadFileBytes(path);
-    Against(stored, Time([&] { test::WriteElement(test::MemoryStorage().Get(), L"Photo", bytes); }),
-            AtMost(2));
+const bench::Case mask("archive: 100 images share a mask", [] {
+    const Canvas noise(500, 500);
+    for (unsigned i = 0; i < 500 * 500; ++i)
+        SetPixelV(noise, i % 500, i / 500, std::rand() % 256 * 0x010101);
+    const auto sizeOf = [&](std::size_t count) {
+        std::vector<Image> images;
+        while (images.size() < count)
+            Must(As<IQelImageMask>(images.emplace_back(SolidImage(kRed)))->PutMask(BitmapOf(noise).Get()));
+        Store(images);
+        return AlbumBytes();
+    };
+    bench::Figure(sizeOf(100) / sizeOf(1), "x", bench::AtMost(2), "size, against one image");
+});
+
+const bench::Case growth("archive: 1,000 pages against 100", [] {
+    const auto measure = [](std::size_t count) {
+        std::vector<Image> pages;
+        while (pages.size() < count)
+            Place(pages.emplace_back(Composite(8, 8)), SolidImage(kRed), PixelFrame({0, 0, 8, 8}));
+        const bench::Timing saving = bench::Time([&] { Store(pages); });
+        return std::pair(saving, bench::Time([&] {
+                             const Archive archive = ArchiveIn(OpenCompoundFile(AlbumPath(), kReadOnly));
+                             for (std::size_t i = 0; i < count; ++i)
+                                 ImageIn(archive, Named(std::to_wstring(i).c_str()));
+                         }));
+    };
+    const auto [saveFew, reopenFew] = measure(100);
+    const auto [saveMany, reopenMany] = measure(1000);
+    bench::Against(saveMany, saveFew, {}, "saving");
+    bench::Against(reopenMany, reopenFew, {}, "reopening");
 });
 
 } // namespace
-} // namespace bench

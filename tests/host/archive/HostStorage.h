@@ -8,6 +8,7 @@ namespace test {
 struct Disk
 {
     bool IsFull() { return ++calls == failingCall; }
+    bool HasFailed() const { return calls >= failingCall; }
 
     int failingCall = 0;
     int calls = 0;
