@@ -4,6 +4,21 @@
 
 #include "Base.h"
 
+/// The formats of image files.
+enum QelFileFormat : long
+{
+    QelFormatGif = 2,
+    QelFormatTiff = 3,
+    QelFormatTga = 4,
+    QelFormatBmp = 6,
+    QelFormatJpeg = 10,     ///< its quality runs from 2, the best, to 255, the smallest
+    QelFormatMetafile = 15, ///< only recognised
+    QelFormatEps = 16,      ///< only recognised
+    QelFormatPng = 75,
+    QelFormatTiffPyramid = 80, ///< TIFF with reduced-resolution pages; only read
+    QelFormatExif = 98,        ///< JPEG that begins with an Exif block
+};
+
 /// The answers of IQelBitmapInformation::GetCompression.
 enum QelCompression : long
 {
@@ -21,7 +36,7 @@ struct IQelBitmapInformation : IUnknown
 {
     /// Describes an image file without decoding it. After E_FAIL the former description stays.
     STDMETHOD(ReadFile)(BSTR path) = 0;
-    /// The file-format code, as IQelBitmap::SaveFile takes it.
+    /// A QelFileFormat, as IQelBitmap::SaveFile takes it.
     STDMETHOD(GetFormat)(long* format) = 0;
     /// The depth of the stored pixels.
     STDMETHOD(GetBitsPerPixel)(long* bitsPerPixel) = 0;

@@ -11,6 +11,9 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # Left to itself, Wine puts its own TWAIN source manager in the place of the scripted one of the tests.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d;twain_32=n,b"
 
+# Without a display the desktop process does nothing but inherit the pipes of whichever test starts it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;explorer.exe=d;winedbg.exe=d;winemenubuilder.exe=d"
+
 say() { printf '==> %s\n' "$*" >&2; }
 
 # fail <what failed> <what to do about it>

@@ -3,6 +3,7 @@
 #include "LoadListener.h"
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/Callbacks.h"
+#include "framework/CriticalSection.h"
 #include "kit/BitmapDC.h"
 
 #include <qel/Bitmap.h>
@@ -168,7 +169,7 @@ public:
 
 private:
     using SharedData = std::shared_ptr<CQelBitmapData>;
-    using Lock = std::unique_lock<std::recursive_mutex>;
+    using Lock = std::unique_lock<CriticalSection>;
 
     /// The data, under the lock. It counts as a holder: a sink or a processor that changes the bitmap in the
     /// middle of an operation gets a copy, and so cannot pull the pixels from under the operation.
@@ -197,7 +198,7 @@ private:
     void Scale(const std::function<void(CQelBitmapHandle& result, CQelBitmapHandle& source)>& scale);
     static CQelBitmap WithoutDraft(const CQelBitmapHandle& image);
 
-    mutable std::recursive_mutex m_mutex;
+    mutable CriticalSection m_mutex;
     SharedData m_data;
     CQelBitmapCallbacks m_callbacks;
     std::vector<kit::BitmapDC> m_contexts;

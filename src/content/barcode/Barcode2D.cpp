@@ -2,6 +2,7 @@
 
 #include "Geometry.h"
 #include "content/barcode/Filler.h"
+#include "framework/CriticalSection.h"
 
 #include <qrencode.h>
 
@@ -25,7 +26,7 @@ QRSymbol EncodeQRCode(const std::string& text)
     constexpr int kSmallestVersion = 0;
     constexpr int kCaseSensitive = 1;
     // The library fills process-wide tables as it needs them.
-    static std::mutex QRLock;
+    static CriticalSection QRLock;
     const std::lock_guard lock(QRLock);
     return QRSymbol(
         QRcode_encodeString(text.c_str(), kSmallestVersion, QR_ECLEVEL_H, QR_MODE_8, kCaseSensitive));

@@ -1,5 +1,5 @@
-#include "HostStorage.h"
 #include "support/Archives.h"
+#include "support/HostStorage.h"
 #include "support/Streams.h"
 
 #include <algorithm>

@@ -13,10 +13,6 @@ using Bitmap = ComPtr<IQelBitmap>;
 using Colors = std::vector<COLORREF>;
 using Painter = std::function<COLORREF(int x, int y)>;
 
-inline constexpr long kBmp = 6;
-inline constexpr long kJpeg = 10;
-inline constexpr long kPng = 75;
-
 inline constexpr CQelChromaKeyParameters kGreenScreen = {1 / 3.0f, 0.125f, 0.0625f, 0.5f, 0.125f};
 
 /// Gives every pixel of an image of up to 256 by 256 a colour of its own.

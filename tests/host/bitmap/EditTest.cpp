@@ -56,8 +56,8 @@ bool EndsWith(const Bytes& bytes, const Bytes& end)
 /// A suspended bitmap without a draft, laid out by hand.
 Bytes WithTasks(const Bitmap& picture, std::uint32_t count, const Bytes& tasks)
 {
-    return Record().Put(Hex("00 01  00 02  00 00"), 0, 0, 0, 0, 1, ImageRecord(FileOf(picture, kBmp)), false,
-                        524288, 24, false, 0, count, tasks);
+    return Record().Put(Hex("00 01  00 02  00 00"), 0, 0, 0, 0, 1, ImageRecord(FileOf(picture, QelFormatBmp)),
+                        false, 524288, 24, false, 0, count, tasks);
 }
 
 TEST_F(Editing, EveryEditReachesTheDraftAtOnceAndTheFinalImageThroughItsStoredTask)
@@ -153,8 +153,8 @@ TEST_F(Editing, RunsTheTasksThatOnlyAStoredListCanHold)
     const Bitmap picture = Painted(2, 1, [](int x, int) { return x ? kWhite : kBlack; });
     const CQelMonoToneParameters fullRed = {0, 1, 1, 0, 1, 0};
     const Bytes tasks =
-        Record().Put(Text("MonoTone"), fullRed, Text("BitmapMask"), ImageRecord(FileOf(picture, kBmp)),
-                     Text("UnsharpMask"), 5, 150, Text("Invert"));
+        Record().Put(Text("MonoTone"), fullRed, Text("BitmapMask"),
+                     ImageRecord(FileOf(picture, QelFormatBmp)), Text("UnsharpMask"), 5, 150, Text("Invert"));
     const Bitmap bitmap = Loaded(WithTasks(picture, 4, tasks));
     // The third name is not a task's, which ends the list.
     EXPECT_EQ(PixelsOf(bitmap), (Colors{kBlack, kRed}));
@@ -257,7 +257,7 @@ TEST_F(Editing, UnderAPrimatteMaskOnlyTheSavedCopyIsAdjusted)
     EXPECT_OK(ApplyLUT(expected, {kIdentity, kNegative, kHalved}));
     EXPECT_OK(expected->BrightnessContrast(0.3f, 0));
     EXPECT_OK(expected->Saturation(0.5f));
-    EXPECT_EQ(FileOf(bitmap, kBmp), FileOf(expected, kBmp));
+    EXPECT_EQ(FileOf(bitmap, QelFormatBmp), FileOf(expected, QelFormatBmp));
     EXPECT_EQ(PixelsOf(bitmap), Picture(6, 4));
 
     const Bytes stored = Stored(bitmap);
@@ -295,7 +295,9 @@ TEST_F(Storing, WritesTheRecordByteForByte)
     {
         VARIANT_BOOL compress;
         long quality, imageFormat, maskFormat;
-    } cases[] = {{0, 0, kBmp, kBmp}, {1, 0, kPng, kPng}, {1, 2, kJpeg, kPng}};
+    } cases[] = {{0, 0, QelFormatBmp, QelFormatBmp},
+                 {1, 0, QelFormatPng, QelFormatPng},
+                 {1, 2, QelFormatJpeg, QelFormatPng}};
     for (const auto& c : cases) {
         ASSERT_OK(bitmap->SetSaveOptions(c.compress, c.quality));
         const Bytes image = ImageRecord(FileOf(Painted(5, 3), c.imageFormat));

@@ -44,7 +44,7 @@ Value Get(const ComPtr<IQelBitmapInformation>& information,
 /// A JPEG file of 32 by 16 pixels that begins with a little-endian Exif block of these directories.
 Bytes JpegWithExif(const Bytes& directories)
 {
-    const Bytes plain = FileOf(Painted(32, 16), kJpeg);
+    const Bytes plain = FileOf(Painted(32, 16), QelFormatJpeg);
     const std::size_t length = 16 + directories.size();
     return Record().Put(Hex("FFD8 FFE1"), BYTE(length >> 8), BYTE(length),
                         Hex("457869660000 49492A00 08000000"), directories,
@@ -120,7 +120,7 @@ TEST_F(Files, AMaskIsSavedAsAlphaAndComesBackAsABitmapMask)
     const Bitmap bitmap = Painted(6, 4);
     ASSERT_OK(bitmap->SetColorMask(Pattern(2, 1)));
     ASSERT_OK(As<IQelBitmapResolution>(bitmap)->SetResolution(300, 150));
-    ASSERT_OK(bitmap->SaveFile(PathIn(folder, "masked.png"), kPng, 24, 0));
+    ASSERT_OK(bitmap->SaveFile(PathIn(folder, "masked.png"), QelFormatPng, 24, 0));
     const auto information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
     ASSERT_OK(information->ReadFile(PathIn(folder, "masked.png")));
     EXPECT_EQ(Get(information, &IQelBitmapInformation::GetBitsPerPixel), 32);
@@ -134,7 +134,7 @@ TEST_F(Files, AMaskIsSavedAsAlphaAndComesBackAsABitmapMask)
     EXPECT_EQ(Drawn(loaded, kRed), Printed(bitmap, kRed));
 
     // The mask must not outlive its file.
-    ASSERT_OK(loaded->LoadFileFromStream(MemoryStream(FileOf(Painted(3, 3), kBmp)).Get(), 0));
+    ASSERT_OK(loaded->LoadFileFromStream(MemoryStream(FileOf(Painted(3, 3), QelFormatBmp)).Get(), 0));
     EXPECT_EQ(MaskTypeOf(loaded), QelMaskNone);
     EXPECT_EQ(Drawn(loaded), Picture(3, 3));
 }
@@ -142,7 +142,7 @@ TEST_F(Files, AMaskIsSavedAsAlphaAndComesBackAsABitmapMask)
 TEST_F(Files, LoadsAThumbnailOrOneOfTheStoredSizes)
 {
     const Bitmap bitmap = NewBitmap();
-    const Bytes jpeg = FileOf(Painted(32, 16), kJpeg);
+    const Bytes jpeg = FileOf(Painted(32, 16), QelFormatJpeg);
     const Bytes stamped = Record().Put(Hex("FFD8 FFE0 0013"), "JFIF", Hex("0102 00 0001 0001 01 01 FF0000"),
                                        Bytes(jpeg.begin() + 2, jpeg.end()));
     ASSERT_OK(bitmap->LoadFileStamp(Write("stamped.jpg", stamped)));
@@ -167,7 +167,7 @@ TEST_F(Files, LoadsAThumbnailOrOneOfTheStoredSizes)
 
 TEST_F(Files, LoadsAResource)
 {
-    Bytes png = FileOf(Painted(6, 4), kPng);
+    Bytes png = FileOf(Painted(6, 4), QelFormatPng);
     char own[MAX_PATH];
     GetModuleFileNameA(GetModuleHandleA("qelImage.dll"), own, MAX_PATH);
     const std::string path = folder.Path("pictures.dll");
@@ -186,7 +186,7 @@ TEST_F(Files, LoadsAResource)
 
 TEST_F(Files, AFailedSaveLeavesAnExistingFileAsItWas)
 {
-    const Bytes photo = FileOf(Painted(20, 100), kJpeg);
+    const Bytes photo = FileOf(Painted(20, 100), QelFormatJpeg);
     const _bstr_t path = Write("photo.jpg", photo);
     const _bstr_t samePath = PathIn(folder, ".\\photo.jpg");
     const auto intact = [&] {
@@ -203,7 +203,7 @@ TEST_F(Files, AFailedSaveLeavesAnExistingFileAsItWas)
     sink.answer = [&] { return sink.rows.size() < 2; };
     const Connection connection(bitmap.Get(), IID__IQelBitmapEvents, &sink);
     ASSERT_OK(bitmap->SetProgressNotify(QelNotifyEveryBand, 7));
-    EXPECT_EQ(KitError(bitmap->SaveFile(samePath, kBmp, 0, 0)), -5);
+    EXPECT_EQ(KitError(bitmap->SaveFile(samePath, QelFormatBmp, 0, 0)), -5);
     EXPECT_EQ(sink.rows.size(), 2u);
     EXPECT_TRUE(intact());
 
@@ -215,12 +215,12 @@ TEST_F(Files, AFailedSaveLeavesAnExistingFileAsItWas)
 
 TEST_F(Files, SavingOverTheSourceAppliesTheAdjustmentsOnce)
 {
-    const _bstr_t path = Write("photo.bmp", FileOf(Painted(6, 4), kBmp));
+    const _bstr_t path = Write("photo.bmp", FileOf(Painted(6, 4), QelFormatBmp));
     const Bitmap bitmap = Deferred(path);
     ASSERT_OK(As<IQelBitmapPrimatte>(bitmap)->SetPrimatteMask(nullptr));
     ASSERT_OK(bitmap->SetMaskEnabled(0));
     ASSERT_OK(bitmap->BrightnessContrast(0.3f, 0));
-    ASSERT_OK(bitmap->SaveFile(path, kBmp, 0, 0));
+    ASSERT_OK(bitmap->SaveFile(path, QelFormatBmp, 0, 0));
     EXPECT_NE(PixelsOf(Deferred(path)), Picture(6, 4));
     EXPECT_EQ(PixelsOf(bitmap), Picture(6, 4));
 }
@@ -292,7 +292,7 @@ TEST_F(Information, ADamagedExifBlockCostsOnlyItsTags)
 
 TEST_F(Events, AreArmedForOneLoadAndThinnedToTheCount)
 {
-    const _bstr_t path = Write("in.png", FileOf(Painted(20, 100), kPng));
+    const _bstr_t path = Write("in.png", FileOf(Painted(20, 100), QelFormatPng));
     const struct
     {
         long count;
@@ -313,7 +313,7 @@ TEST_F(Events, AreArmedForOneLoadAndThinnedToTheCount)
             EXPECT_OK(bitmap->LoadFile(path, 24));
         EXPECT_EQ(sink.rows, c.rows);
         if (!c.rows.empty()) {
-            EXPECT_EQ(Get(sink.information, &IQelBitmapInformation::GetFormat), kPng);
+            EXPECT_EQ(Get(sink.information, &IQelBitmapInformation::GetFormat), QelFormatPng);
         }
     }
 }
@@ -326,7 +326,7 @@ TEST_F(Events, TheFirstSinkThatRefusesStopsTheLoad)
     const Connection a(bitmap.Get(), IID__IQelBitmapEvents, &first),
         b(bitmap.Get(), IID__IQelBitmapEvents, &second);
     ASSERT_OK(bitmap->SetInformationNotify(QelNotifyEveryBand, 7));
-    EXPECT_EQ(KitError(bitmap->LoadFile(Write("in.png", FileOf(Painted(20, 100), kPng)), 0)), -100);
+    EXPECT_EQ(KitError(bitmap->LoadFile(Write("in.png", FileOf(Painted(20, 100), QelFormatPng)), 0)), -100);
     EXPECT_EQ(first.rows.size(), 1u);
     EXPECT_EQ(second.rows.size(), 0u);
 }
@@ -334,12 +334,12 @@ TEST_F(Events, TheFirstSinkThatRefusesStopsTheLoad)
 TEST_F(Events, ASinkMayReplaceTheBitmapThatIsBeingSaved)
 {
     const Bitmap bitmap = Painted(20, 100);
-    const Bytes expected = FileOf(bitmap, kBmp);
+    const Bytes expected = FileOf(bitmap, QelFormatBmp);
     Sink sink;
     sink.answer = [&] { return bitmap->Create(1, 1, 24, nullptr) == S_OK; };
     const Connection connection(bitmap.Get(), IID__IQelBitmapEvents, &sink);
     ASSERT_OK(bitmap->SetProgressNotify(QelNotifyEveryBand, 7));
-    EXPECT_EQ(FileOf(bitmap, kBmp), expected);
+    EXPECT_EQ(FileOf(bitmap, QelFormatBmp), expected);
     EXPECT_EQ(sink.lines, 100);
     EXPECT_EQ(SizeOf(bitmap), "1x1");
 }

@@ -64,7 +64,7 @@ struct FileProcessor : Processor<IQelBitmapFileProcess>
 {
     using Processor::Processor;
 
-    STDMETHODIMP GetFileFormat(long* format) override { return *format = kPng, S_OK; }
+    STDMETHODIMP GetFileFormat(long* format) override { return *format = QelFormatPng, S_OK; }
     STDMETHODIMP GetBitsPerPixel(long* bitsPerPixel) override { return *bitsPerPixel = 24, S_OK; }
 
     /// Turns the picture, and on its second file answers `secondAnswer` without writing one.
@@ -77,7 +77,7 @@ struct FileProcessor : Processor<IQelBitmapFileProcess>
         const Bitmap bitmap = NewBitmap();
         EXPECT_OK(bitmap->LoadFile(input, 0));
         EXPECT_OK(bitmap->Rotate(0.25f));
-        return bitmap->SaveFile(output, kBmp, 0, 0);
+        return bitmap->SaveFile(output, QelFormatBmp, 0, 0);
     }
 
     ~FileProcessor()

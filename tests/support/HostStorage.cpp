@@ -1,4 +1,4 @@
-#include "HostStorage.h"
+#include "support/HostStorage.h"
 
 namespace test {
 
