@@ -1,12 +1,11 @@
 // A page that was fetched without its final images is saved over the only copy of them.
 
-#include "support/Images.h"
+#include "support/Archives.h"
 #include "support/Streams.h"
 
 namespace test {
 namespace {
 
-using Archive = ComPtr<IQelImageArchive>;
 using Bitmap = ComPtr<IQelBitmap>;
 using Storage = ComPtr<IStorage>;
 
@@ -41,25 +40,16 @@ std::vector<COLORREF> Printed(const Bitmap& bitmap)
     return bitmap->Print(canvas, &all, &all, SRCCOPY) == S_OK ? canvas.Pixels() : std::vector<COLORREF>();
 }
 
-Archive Open(const Storage& storage)
-{
-    const auto archive = Create<IQelImageArchive>(CLSID_QelImageArchive);
-    Must(archive->AttachStorage(storage.Get()));
-    return archive;
-}
-
 Storage AlbumOf(const Image& image)
 {
     const Storage album = MemoryStorage();
-    Must(Open(album)->AddImage(kFirst, image.Get(), nullptr));
+    Must(ArchiveIn(album)->AddImage(kFirst, image.Get(), nullptr));
     return album;
 }
 
 Image Fetch(const Storage& album, long flags = 0)
 {
-    Image image;
-    Must(Open(album)->GetImageEx(kFirst, flags, 0, &image));
-    return image;
+    return ImageIn(ArchiveIn(album), kFirst, flags);
 }
 
 class DraftsOnly : public HostTest
@@ -69,7 +59,7 @@ protected:
     HRESULT SaveAgain(const Image& image)
     {
         Must(image->SetTag(_bstr_t(L"saves"), _variant_t(++m_saves)));
-        const Archive archive = Open(album);
+        const Archive archive = ArchiveIn(album);
         const HRESULT result = archive->AddImage(kAgain, image.Get(), nullptr);
         if (SUCCEEDED(result))
             Must(archive->RemoveImage(kAgain));
@@ -101,7 +91,7 @@ TEST_F(DraftsOnly, SavingKeepsTheFinalImageItsMaskAndItsTasks)
     EXPECT_EQ(StoredPicture(), picture);
 
     {
-        const Archive archive = Open(album);
+        const Archive archive = ArchiveIn(album);
         ASSERT_OK(archive->RemoveImage(kFirst));
         ASSERT_OK(archive->AddImage(kFirst, image.Get(), nullptr));
     }
