@@ -76,6 +76,12 @@ const Variant* CQelTagMap::Find(const std::string& name) const
     return found != m_tags.end() ? &found->second : nullptr;
 }
 
+Variant CQelTagMap::ValueOf(const std::string& name) const
+{
+    const Variant* value = Find(name);
+    return value ? *value : Variant();
+}
+
 // A value may be an object that calls back as it dies, so values leave the map before they are cleared.
 bool CQelTagMap::RemoveKey(const std::string& name)
 {

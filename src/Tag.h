@@ -22,6 +22,8 @@ public:
     bool SetTag(const std::string& name, const VARIANT& value);
     /// Null when there is no such tag.
     const Variant* Find(const std::string& name) const;
+    /// A copy of the value; empty when there is no such tag.
+    Variant ValueOf(const std::string& name) const;
 
     /// Both answer whether there was anything to remove.
     bool RemoveKey(const std::string& name);
@@ -35,7 +37,7 @@ private:
     std::map<std::string, Variant> m_tags;
 };
 
-/// A tag outlives the call that sets it, so it must not refer to a variable of the caller's.
+/// A value that is kept outlives the call that sets it, so it must not refer to a variable of the caller's.
 Variant CopyOfValue(const VARIANT& value);
 
 /// The tag block. Reading empties the map first, and a failure leaves in it the tags read so far.

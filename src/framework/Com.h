@@ -1,6 +1,6 @@
 #pragma once
 
-// Holding, making and comparing COM objects.
+// Holding, making and querying COM objects.
 
 #include "framework/ComPtr.h"
 
@@ -23,12 +23,6 @@ ComPtr<Interface> Query(IUnknown* object, REFIID iid = __uuidof(Interface))
     if (!object || FAILED(object->QueryInterface(iid, &found)))
         return nullptr;
     return ComPtr<Interface>::Adopt(static_cast<Interface*>(found));
-}
-
-/// Whether two interface pointers lead to one object. Two nulls do.
-inline bool SameObject(IUnknown* a, IUnknown* b)
-{
-    return a == b || (a && b && Query<IUnknown>(a) == Query<IUnknown>(b));
 }
 
 /// The end of every QueryInterface: hands out `found`, which may be null, with a reference.

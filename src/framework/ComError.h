@@ -37,6 +37,15 @@ ComPtr<Interface> Narrow(IUnknown* object)
     return ComPtr<Interface>::Adopt(static_cast<Interface*>(found));
 }
 
+/// Whether two interface pointers lead to one object. Two nulls do. A query that fails raises as in `Narrow`.
+inline bool SameObject(IUnknown* a, IUnknown* b)
+{
+    if (a == b || !a || !b)
+        return a == b;
+    const ComPtr<IUnknown> identity = Narrow<IUnknown>(a);
+    return identity && identity == Narrow<IUnknown>(b);
+}
+
 /// Creates and runs an object of a registered class; a failure raises a _com_error.
 ComPtr<IUnknown> CreateRegisteredObject(REFCLSID classId);
 

@@ -1,5 +1,6 @@
 #include "bitmap/color/ColorSpaceTable.h"
 #include "bitmap/color/ColorSpaceTableCarrier.h"
+#include "framework/ComError.h"
 #include "framework/Strings.h"
 #include "support/Streams.h"
 

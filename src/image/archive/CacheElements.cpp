@@ -45,7 +45,7 @@ ComPtr<IUnknown> ReadElement(const CacheElements& elements, const std::wstring& 
 {
     IQelColorSpaceTable* const table = elements.colorSpaces.Get();
     if (const ComPtr<IStorage> storage = elements.folder.FindStorage(name)) {
-        const ComPtr<IUnknown> object = CreateRegisteredObject(StatusOf(*storage).clsid);
+        const ComPtr<IUnknown> object = CreateRegisteredObject(elements.folder.StatusOf(*storage).clsid);
         CheckFramework(fromStorage(*object, WithColorSpaceTable(table, storage.Get()).Get()));
         return object;
     }

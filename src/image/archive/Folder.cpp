@@ -8,17 +8,20 @@ namespace {
 
 constexpr DWORD kAccessBits = STGM_READ | STGM_WRITE | STGM_READWRITE;
 
-void CheckUnlessMissing(HRESULT result, Where where = Where::current())
-{
-    if (result != STG_E_FILENOTFOUND)
-        CheckOle(result, where);
-}
-
 } // namespace
 
-Folder::Folder(IStorage& storage)
-    : m_storage(&storage), m_readOnly((StatusOf(storage).grfMode & kAccessBits) == STGM_READ)
+Folder::Folder(IStorage& storage, Failures failures)
+    : m_storage(&storage),
+      m_failures(failures),
+      m_readOnly((StatusOf(storage).grfMode & kAccessBits) == STGM_READ)
 {
+}
+
+ComPtr<IStream> Folder::TryStream(const std::wstring& name) const
+try {
+    return FindStream(name);
+} catch (const FrameworkException&) {
+    return nullptr;
 }
 
 ComPtr<IStream> Folder::FindStream(const std::wstring& name) const
@@ -39,7 +42,7 @@ ComPtr<IStream> Folder::EnsureStream(const std::wstring& name) const
 {
     ComPtr<IStream> stream = FindStream(name);
     if (!stream)
-        CheckOle(m_storage->CreateStream(name.c_str(), CreateMode(), 0, 0, stream.Put()));
+        Check(m_storage->CreateStream(name.c_str(), CreateMode(), 0, 0, stream.Put()));
     return stream;
 }
 
@@ -47,14 +50,27 @@ ComPtr<IStorage> Folder::EnsureStorage(const std::wstring& name) const
 {
     ComPtr<IStorage> storage = FindStorage(name);
     if (!storage)
-        CheckOle(m_storage->CreateStorage(name.c_str(), CreateMode(), 0, 0, storage.Put()));
+        Check(m_storage->CreateStorage(name.c_str(), CreateMode(), 0, 0, storage.Put()));
     return storage;
+}
+
+void Folder::Check(HRESULT result) const
+{
+    if (m_failures == Failures::Described)
+        CheckOle(result);
+    else
+        CheckFramework(result);
+}
+
+void Folder::CheckUnlessMissing(HRESULT result) const
+{
+    if (result != STG_E_FILENOTFOUND)
+        Check(result);
 }
 
 DWORD Folder::CreateMode() const
 {
-    if (m_readOnly)
-        throw CQelOleException(E_ACCESSDENIED);
+    RequireWritable();
     return OpenMode() | STGM_CREATE;
 }
 

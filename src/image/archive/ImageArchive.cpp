@@ -2,7 +2,7 @@
 
 #include "image/archive/ImageArchive.h"
 
-#include "image/base/BitmapSlot.h"
+#include "image/base/BitmapObject.h"
 
 namespace qel {
 
@@ -62,10 +62,12 @@ ComPtr<IQelImage> CQelImageArchive::GetImage(const CQelItemKey& key, bool loadNo
 
 ComPtr<IQelBitmap> CQelImageArchive::GetPreview(const CQelItemKey& key)
 {
-    const ComPtr<IStream> stream = OpenToRead()->previews.FindStream(ImageElementName(GetImageID(key)));
+    const ComPtr<IStream> stream = OpenToRead()->previews.TryStream(ImageElementName(GetImageID(key)));
     if (!stream)
         throw CQelOleException(E_INVALIDARG);
-    return ReadBitmapObject(*stream);
+    const ComPtr<IQelBitmap> preview = CreateBitmapObject();
+    CheckOle(preview->LoadFromStream(stream.Get(), 0));
+    return preview;
 }
 
 GUID CQelImageArchive::GetImageID(const CQelItemKey& key)
@@ -76,8 +78,7 @@ GUID CQelImageArchive::GetImageID(const CQelItemKey& key)
 
 Variant CQelImageArchive::GetTag(const std::string& name)
 {
-    const Variant* value = OpenToRead()->tags.Find(name);
-    return value ? *value : Variant();
+    return OpenToRead()->tags.ValueOf(name);
 }
 
 CQelTagMap& CQelImageArchive::EditTags()

@@ -88,7 +88,7 @@ CQelImageArchive::CQelImageArchive()
 
 IUnknown* CQelImageArchive::FindInterface(REFIID iid)
 {
-    // Unlike the images, the archive has never been an automation object.
+    // Unlike the other classes, the archive is no automation object.
     return iid == IID_IDispatch ? nullptr : CQelComClass::FindInterface(iid);
 }
 

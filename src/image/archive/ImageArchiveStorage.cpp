@@ -16,9 +16,9 @@ constexpr wchar_t kPreviewsStorage[] = L"Archive@Previews";
 constexpr Schema kSchema{1};
 
 /// A stream that has never been written to holds nothing.
-void ReadRecord(IStream& stream, BorrowedWork<CQelArchive&> readBody)
+void ReadRecord(const Folder& root, IStream& stream, BorrowedWork<CQelArchive&> readBody)
 {
-    if (StatusOf(stream).cbSize.QuadPart == 0)
+    if (root.StatusOf(stream).cbSize.QuadPart == 0)
         return;
     CQelArchiveStream archive(&stream);
     ReadFrameworkSchema(archive, kSchema);
@@ -40,10 +40,10 @@ CQelImageArchive::Contents::Contents(const Folder& root)
       tagsStream(root.EnsureStream(kTagsStream)),
       cache(MakeObject<CQelImageCache>(*root.EnsureStorage(kCacheStorage),
                                        Narrow<IQelColorSpaceTable>(root.Get()).Get())),
-      previews(*root.EnsureStorage(kPreviewsStorage))
+      previews(*root.EnsureStorage(kPreviewsStorage), Folder::Failures::Described)
 {
-    ReadRecord(*itemsStream, [&](CQelArchive& archive) { items.Read(archive); });
-    ReadRecord(*tagsStream, [&](CQelArchive& archive) { archive >> tags; });
+    ReadRecord(root, *itemsStream, [&](CQelArchive& archive) { items.Read(archive); });
+    ReadRecord(root, *tagsStream, [&](CQelArchive& archive) { archive >> tags; });
 }
 
 void CQelImageArchive::Contents::WriteBack()
@@ -63,7 +63,7 @@ void CQelImageArchive::AttachStorage(IStorage& storage)
     if (m_root && SameObject(m_root->Get(), &storage))
         return;
     CloseStorage();
-    m_root.emplace(storage);
+    m_root.emplace(storage, Folder::Failures::Described);
 }
 
 void CQelImageArchive::CloseStorage()
@@ -86,8 +86,7 @@ std::shared_ptr<CQelImageArchive::Contents> CQelImageArchive::OpenToRead()
 std::shared_ptr<CQelImageArchive::Contents> CQelImageArchive::OpenToWrite()
 {
     const std::shared_ptr<Contents> contents = OpenToRead();
-    if (m_root->IsReadOnly())
-        throw CQelOleException(E_ACCESSDENIED);
+    m_root->RequireWritable();
     return contents;
 }
 

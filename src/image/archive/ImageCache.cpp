@@ -1,6 +1,7 @@
 #include "image/archive/ImageCache.h"
 
 #include "ArchiveStream.h"
+#include "framework/ComError.h"
 #include "image/archive/ContentKey.h"
 #include "image/archive/References.h"
 
@@ -23,7 +24,7 @@ try {
 } // namespace
 
 CQelImageCache::CQelImageCache(IStorage& storage, IQelColorSpaceTable* colorSpaces)
-    : m_elements({Folder(storage), ComPtr<IQelColorSpaceTable>(colorSpaces)})
+    : m_elements({Folder(storage, Folder::Failures::Bare), ComPtr<IQelColorSpaceTable>(colorSpaces)})
 {
     ExposeInterfaces();
 }
@@ -33,13 +34,8 @@ void CQelImageCache::Detach(const KeySet& listed)
     // A sink that hears of a save cannot take the storage away under it.
     if (!m_entered.empty())
         throw FrameworkOleException(E_UNEXPECTED);
-    if (m_indexChanged) {
-        CollectGarbage(listed);
-        CQelArchiveMemory record;
-        WriteIndex(record, m_index);
-        Overwrite(*m_indexStream, record);
-        m_indexChanged = false;
-    }
+    if (m_indexChanged)
+        WriteIndexWithout(FindGarbage(listed));
     m_indexStream = nullptr;
     m_elements.reset();
     std::exchange(m_liveImages, {});
@@ -53,14 +49,14 @@ CacheElements CQelImageCache::OpenIndex(Access access)
     if (!m_indexStream) {
         const ComPtr<IStream> stream = m_elements->folder.EnsureStream(kIndexStream);
         // The stream stays empty when the attachment that made it stores nothing.
-        if (StatusOf(*stream).cbSize.QuadPart != 0) {
+        if (m_elements->folder.StatusOf(*stream).cbSize.QuadPart != 0) {
             CQelArchiveStream archive(stream.Get());
             m_index = ReadIndex(archive);
         }
         m_indexStream = stream;
     }
-    if (access == Access::Write && m_elements->folder.IsReadOnly())
-        throw FrameworkOleException(E_ACCESSDENIED);
+    if (access == Access::Write)
+        m_elements->folder.RequireWritable();
     return *m_elements;
 }
 
@@ -100,6 +96,11 @@ void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, 
                    [&] { elements.WriteImage(name, image, *As<IQelImageCache>()); });
     m_stale.erase(key);
     m_indexChanged |= m_index.images.insert(key).second;
+
+    // An earlier fetch may have made another object of this identity, which no longer shows what is stored.
+    if (const auto live = m_liveImages.find(key);
+        live != m_liveImages.end() && !SameObject(live->second.Get(), &image))
+        m_liveImages.extract(key);
 }
 
 GUID CQelImageCache::StoreImage(IQelImage& image)
@@ -140,23 +141,33 @@ void CQelImageCache::ReleaseImage(const GUID& key)
     m_liveImages.extract(key);
 }
 
-void CQelImageCache::CollectGarbage(const KeySet& listed)
+KeySet CQelImageCache::FindGarbage(const KeySet& listed) const
 {
     KeySet garbage = m_index.Unmentioned();
     std::erase_if(garbage, [&](const GUID& key) {
         return listed.contains(key) || (!m_index.tracksDependencies && !m_released.contains(key));
     });
     try {
-        garbage = Unreferenced(m_elements->folder, m_index.images, garbage);
-    } catch (const CQelException&) {
+        return Unreferenced(m_elements->folder, m_index.images, garbage);
+    } catch (const FrameworkException&) {
         // An image that cannot be read might refer to any of them, and must not keep the index from being
         // written.
-        return;
+        return {};
     }
-    for (const GUID& key : garbage) {
-        m_index.images.erase(key);
+}
+
+void CQelImageCache::WriteIndexWithout(const KeySet& garbage)
+{
+    CacheIndex index = m_index;
+    std::erase_if(index.images, [&](const GUID& key) { return garbage.contains(key); });
+    CQelArchiveMemory record;
+    WriteIndex(record, index);
+    Overwrite(*m_indexStream, record);
+    m_indexChanged = false;
+
+    // Only now, so that a failed write leaves no stored index that lists an image without an element.
+    for (const GUID& key : garbage)
         m_elements->folder.Discard(ImageElementName(key));
-    }
 }
 
 GUID CQelImageCache::StoreObject(IUnknown& object)

@@ -54,7 +54,9 @@ private:
     void WriteImage(const CacheElements& elements, const GUID& key, IQelImage& image);
     /// Runs the save or the load of an image; raises when that is already under way further up.
     void Enter(const GUID& key, Work work);
-    void CollectGarbage(const KeySet& listed);
+    /// The images that neither are `listed` nor serve one that is.
+    KeySet FindGarbage(const KeySet& listed) const;
+    void WriteIndexWithout(const KeySet& garbage);
 
     std::optional<CacheElements> m_elements;
     ComPtr<IStream> m_indexStream;

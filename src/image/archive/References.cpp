@@ -37,7 +37,7 @@ void SearchStream(IStream& stream, BorrowedWork<const GUID&> found)
 
 void SearchStorage(IStorage& storage, BorrowedWork<const GUID&> found)
 {
-    const Folder folder(storage);
+    const Folder folder(storage, Folder::Failures::Bare);
     ComPtr<IEnumSTATSTG> elements;
     CheckOle(storage.EnumElements(0, nullptr, 0, elements.Put()));
     for (STATSTG element;;) {
@@ -56,7 +56,7 @@ void SearchImage(const Folder& cache, const GUID& image, BorrowedWork<const GUID
 {
     const std::wstring name = ImageElementName(image);
     if (const ComPtr<IStorage> storage = cache.FindStorage(name)) {
-        if (!IsPicture(StatusOf(*storage).clsid))
+        if (!IsPicture(cache.StatusOf(*storage).clsid))
             SearchStorage(*storage, found);
     } else if (const ComPtr<IStream> stream = cache.FindStream(name)) {
         if (!IsPicture(CQelArchiveStream(stream.Get()).ReadGuid()))

@@ -1,7 +1,8 @@
 #include "image/base/BitmapSlot.h"
 
-#include "bitmap/com/BitmapCOM.h"
+#include "Exception.h"
 #include "framework/ComError.h"
+#include "image/base/BitmapObject.h"
 
 #include <qel/ImagePersistence.h>
 
@@ -10,9 +11,6 @@
 namespace qel {
 
 namespace {
-
-// The colour of a mask that shows what lies beneath.
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 ComPtr<IQelObjectCache> ObjectCacheOf(IUnknown* context)
 {
@@ -32,18 +30,6 @@ bool Holds(IQelObjectCache& cache, const GUID& key)
 }
 
 } // namespace
-
-ComPtr<IQelBitmap> CreateBitmapObject()
-{
-    return MakeObject<CQelBitmapCOM>()->As<IQelBitmap>();
-}
-
-ComPtr<IQelBitmap> ReadBitmapObject(IStream& stream)
-{
-    const ComPtr<IQelBitmap> bitmap = CreateBitmapObject();
-    CheckCom(bitmap->LoadFromStream(&stream, 0), bitmap);
-    return bitmap;
-}
 
 struct CQelBitmapSlot::Node
 {
@@ -69,7 +55,7 @@ ComPtr<IQelBitmap> CQelBitmapSlot::GetRotatedBitmap(float rotation) const
 
     const ComPtr<IQelBitmap> copy = CreateBitmapObject();
     CheckCom(copy->Assign(node->bitmap.Get()), copy);
-    CheckCom(copy->RotateNow(rotation, VARIANT_TRUE, kWhite), copy);
+    CheckCom(copy->RotateNow(rotation, VARIANT_TRUE, kTurnedCornerFill), copy);
     node->rotatedCopies.emplace(rotation, copy);
     return copy;
 }

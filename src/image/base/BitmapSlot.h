@@ -8,11 +8,6 @@
 
 namespace qel {
 
-/// A new, empty "Larkspire.Bitmap".
-ComPtr<IQelBitmap> CreateBitmapObject();
-/// One that has read its single-stream form at the stream's position.
-ComPtr<IQelBitmap> ReadBitmapObject(IStream& stream);
-
 /// An image's mask or auxiliary bitmap. Copies of a slot share the bitmap, its turned copies and its key in
 /// the object cache; an image that gets another bitmap gets another slot.
 class CQelBitmapSlot

@@ -1,6 +1,7 @@
 #include "image/base/ImageBase.h"
 
 #include "StringEnumerator.h"
+#include "framework/ComError.h"
 #include "framework/Strings.h"
 
 #include <algorithm>
@@ -64,28 +65,22 @@ void CQelImageBase::SetLayoutMode(long mode)
     SetModified(true);
 }
 
-Variant CQelImageBase::GetTag(const std::string& name) const
-{
-    const Variant* value = m_tags.Find(name);
-    return value ? *value : Variant();
-}
-
-bool CQelImageBase::SetTag(const std::string& name, const VARIANT& value)
+void CQelImageBase::SetTag(const std::string& name, const VARIANT& value)
 {
     SetModified(true);
-    return m_tags.SetTag(name, value);
+    m_tags.SetTag(name, value);
 }
 
-bool CQelImageBase::RemoveTag(const std::string& name)
+void CQelImageBase::RemoveTag(const std::string& name)
 {
     SetModified(true);
-    return m_tags.RemoveKey(name);
+    m_tags.RemoveKey(name);
 }
 
-bool CQelImageBase::RemoveAllTags()
+void CQelImageBase::RemoveAllTags()
 {
     SetModified(true);
-    return m_tags.RemoveAll();
+    m_tags.RemoveAll();
 }
 
 ComPtr<IEnumString> CQelImageBase::EnumTags() const

@@ -64,16 +64,16 @@ public:
     void SetModified(bool modified) { m_modified = modified; }
 
     /// Empty when there is no such tag.
-    Variant GetTag(const std::string& name) const;
-    /// These three answer whether anything changed, and mark the image modified either way.
-    bool SetTag(const std::string& name, const VARIANT& value);
-    bool RemoveTag(const std::string& name);
-    bool RemoveAllTags();
+    Variant GetTag(const std::string& name) const { return m_tags.ValueOf(name); }
+    /// These three mark the image modified whether or not anything changes.
+    void SetTag(const std::string& name, const VARIANT& value);
+    void RemoveTag(const std::string& name);
+    void RemoveAllTags();
     ComPtr<IEnumString> EnumTags() const;
 
     /// The bitmap itself for a rotation of 0, else a turned copy; null when there is none.
     ComPtr<IQelBitmap> GetMaskBitmap(float rotation = 0) const { return m_mask.GetRotatedBitmap(rotation); }
-    ComPtr<IQelBitmap> GetAuxBitmap(float rotation = 0) const { return m_aux.GetRotatedBitmap(rotation); }
+    ComPtr<IQelBitmap> GetAuxBitmap() const { return m_aux.GetRotatedBitmap(0); }
     ComPtr<IQelImage> GetPlaceholderImage() const { return m_placeholder; }
     const DisplayBlock& GetDisplayBlock() const { return m_display; }
     EffectList GetEffects() const { return m_effects; }
@@ -100,6 +100,8 @@ public:
 
     void FireChanged();
     void FireLoaded() final;
+    /// Marks the image modified and then announces it, so that a sink which saves finds it dirty.
+    void AnnounceEdit();
     /// Passes another image's changed notice on, unless it has come round in a circle.
     void NotifyChanged();
 

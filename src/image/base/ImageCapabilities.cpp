@@ -1,5 +1,6 @@
 // The interfaces that the base implements for the classes that choose to expose them.
 
+#include "framework/ComError.h"
 #include "image/base/ImagePart.h"
 
 namespace qel {
@@ -94,8 +95,6 @@ class ColorSpaceHolderPart final : public Part<CQelImageBase, IQelColorSpaceHold
             if (SameObject(Object().GetColorSpace().Get(), colorSpace))
                 return;
             Object().SetColorSpace(colorSpace);
-            // An image's colour space is saved with it.
-            Object().SetModified(true);
             Object().FireChanged();
         });
     }

@@ -70,6 +70,12 @@ void CQelImageBase::FireLoaded()
     Fire(*m_eventSinks, &IQelImageEvents::OnLoaded, m_interface);
 }
 
+void CQelImageBase::AnnounceEdit()
+{
+    SetModified(true);
+    FireChanged();
+}
+
 void CQelImageBase::NotifyChanged()
 {
     if (std::exchange(m_passingNoticeOn, true))

@@ -65,13 +65,10 @@ EffectList ParseEffects(std::string_view text)
     return effects;
 }
 
-std::string TextOfTag(const Variant* value)
+std::string TextOfTag(Variant value)
 {
-    if (!value)
-        return {};
-    Variant text(*value);
-    CheckCom(VariantChangeType(&text, &text, 0, VT_BSTR));
-    return ToAnsi(TextOf(text.bstrVal));
+    CheckCom(VariantChangeType(&value, &value, 0, VT_BSTR));
+    return ToAnsi(TextOf(value.bstrVal));
 }
 
 } // namespace
@@ -86,7 +83,7 @@ CQelTagMap CQelImageBase::SaveTags() const
 
 void CQelImageBase::LoadTags(CQelTagMap tags)
 {
-    EffectList effects = ParseEffects(TextOfTag(tags.Find(kEffectsTag)));
+    EffectList effects = ParseEffects(TextOfTag(tags.ValueOf(kEffectsTag)));
     tags.RemoveKey(kEffectsTag);
     std::swap(m_tags, tags);
     m_effects.swap(effects);

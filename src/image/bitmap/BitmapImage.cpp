@@ -46,13 +46,6 @@ class StreamFormPart final : public PersistArchivePart<CQelBitmapImage>
 
 } // namespace
 
-NativeBitmap::NativeBitmap(ComPtr<IQelBitmap> object) : m_object(std::move(object))
-{
-    void* bitmap = nullptr;
-    CheckOle(m_object->GetNativeBitmap(&bitmap));
-    m_bitmap = &Out(static_cast<CQelBitmap*>(bitmap));
-}
-
 CQelBitmapImage::CQelBitmapImage(const CQelBitmapImage& other) : ImageClass(other)
 {
     ExposeInterfaces();

@@ -1,33 +1,15 @@
 #pragma once
 
+#include "image/base/BitmapObject.h"
 #include "image/base/ImageBase.h"
 
 namespace qel {
-
-class CQelBitmap;
-
-/// The implementation behind a bitmap object, which it keeps alive: a sink may give the image another object
-/// while this one is at work.
-class NativeBitmap
-{
-public:
-    /// Raises for an object that is not the module's own.
-    explicit NativeBitmap(ComPtr<IQelBitmap> object);
-
-    IQelBitmap* Object() const { return m_object.Get(); }
-    CQelBitmap& operator*() const { return *m_bitmap; }
-    CQelBitmap* operator->() const { return m_bitmap; }
-
-private:
-    ComPtr<IQelBitmap> m_object;
-    CQelBitmap* m_bitmap;
-};
 
 /// An image that shows one bitmap object, over its auxiliary bitmap and through its mask bitmap.
 class CQelBitmapImage final : public ImageClass<CQelBitmapImage>
 {
 public:
-    static constexpr const CLSID& kClassID = CLSID_QelBitmapImage;
+    static constexpr CLSID kClassID = CLSID_QelBitmapImage;
     static constexpr const char* kProgID = "Larkspire.BitmapImage";
 
     CQelBitmapImage() { ExposeInterfaces(); }

@@ -11,9 +11,6 @@ namespace qel {
 
 namespace {
 
-/// A mask's colour for what lies beneath.
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-
 RECT WholeOf(const CQelBitmap& bitmap)
 {
     const SIZE size = bitmap.GetSize();
@@ -58,7 +55,7 @@ void Layer::Draw(HDC dc, bool print) const
         // A mask is blended in an upright copy of the target, so bitmap and mask are turned beforehand.
         CQelBitmap turned = bitmap;
         MatchProportions(turned, frame);
-        turned.RotateNow(static_cast<float>(frame.rotation), true, kWhite);
+        turned.RotateNow(static_cast<float>(frame.rotation), true, kTurnedCornerFill);
         turned.DrawOrPrint(print, dc, frame.GetBoundsCopy(), WholeOf(turned), 0, options);
     }
 }

@@ -29,25 +29,25 @@ CQelCompositeImage::CQelCompositeImage(const CQelCompositeImage& other) : ImageC
 void CQelCompositeImage::AddItem(CQelCompositeItem item)
 {
     m_items.Insert(m_items.size(), std::move(item));
-    Notify();
+    AnnounceEdit();
 }
 
 void CQelCompositeImage::InsertItem(const CQelItemKey& before, CQelCompositeItem item)
 {
     m_items.Insert(m_items.PositionOf(before), std::move(item));
-    Notify();
+    AnnounceEdit();
 }
 
 void CQelCompositeImage::RemoveItem(const CQelItemKey& key)
 {
     if (m_items.RemoveAll(key))
-        Notify();
+        AnnounceEdit();
 }
 
 void CQelCompositeImage::ClearItems()
 {
     if (m_items.Clear())
-        Notify();
+        AnnounceEdit();
 }
 
 void CQelCompositeImage::SwapItems(const CQelItemKey& first, const CQelItemKey& second)
@@ -56,7 +56,7 @@ void CQelCompositeImage::SwapItems(const CQelItemKey& first, const CQelItemKey& 
         return;
     const std::size_t position = m_items.PositionOf(first);
     m_items.Swap(position, m_items.PositionOf(second));
-    Notify();
+    AnnounceEdit();
 }
 
 void CQelCompositeImage::MoveItemBackward(const CQelItemKey& key)
@@ -74,17 +74,17 @@ void CQelCompositeImage::MoveItemForward(const CQelItemKey& key)
 void CQelCompositeImage::SetItemChild(const CQelItemKey& key, IQelImage* child)
 {
     for (const auto& item : m_items.FindAll(key)) {
-        if (!HasIdentityOf(item->image.Get(), child))
+        if (!SameObject(item->image.Get(), child))
             item->image = child;
     }
-    Notify();
+    AnnounceEdit();
 }
 
 void CQelCompositeImage::SetItemName(const CQelItemKey& key, const std::string& name)
 {
     for (const auto& item : m_items.FindAll(key))
         item->name = name;
-    Notify();
+    AnnounceEdit();
 }
 
 void CQelCompositeImage::SetItemFrame(const CQelItemKey& key, const CQelFrame& frame)
@@ -96,37 +96,31 @@ void CQelCompositeImage::SetItemFrame(const CQelItemKey& key, const CQelFrame& f
 void CQelCompositeImage::AddLookup(CQelCompositeLookup lookup)
 {
     m_lookups.Insert(m_lookups.size(), std::move(lookup));
-    Notify();
+    AnnounceEdit();
 }
 
 void CQelCompositeImage::RemoveLookup(const CQelItemKey& key)
 {
     m_lookups.RemoveAt(m_lookups.PositionOf(key));
-    Notify();
+    AnnounceEdit();
 }
 
 void CQelCompositeImage::ClearLookups()
 {
     m_lookups.Clear();
-    Notify();
+    AnnounceEdit();
 }
 
 void CQelCompositeImage::SetLookupObject(const CQelItemKey& key, IQelImage* object)
 {
-    if (ComPtr<IQelImage>& stored = m_lookups.At(key).image; !HasIdentityOf(stored.Get(), object))
+    if (ComPtr<IQelImage>& stored = m_lookups.At(key).image; !SameObject(stored.Get(), object))
         Replace(stored, ComPtr(object));
-}
-
-void CQelCompositeImage::Notify()
-{
-    SetModified(true);
-    FireChanged();
 }
 
 void CQelCompositeImage::MoveItem(std::size_t from, std::size_t to)
 {
     m_items.Move(from, to);
-    Notify();
+    AnnounceEdit();
 }
 
 } // namespace qel

@@ -11,7 +11,7 @@ namespace qel {
 class CQelCompositeImage final : public ImageClass<CQelCompositeImage>
 {
 public:
-    static constexpr const CLSID& kClassID = CLSID_QelCompositeImage;
+    static constexpr CLSID kClassID = CLSID_QelCompositeImage;
     static constexpr const char* kProgID = "Larkspire.CompositeImage";
 
     CQelCompositeImage() { ExposeInterfaces(); }
@@ -76,8 +76,6 @@ public:
 private:
     void ExposeInterfaces();
 
-    /// Marks the composite modified and tells its sinks.
-    void Notify();
     void MoveItem(std::size_t from, std::size_t to);
 
     template <class Value>
@@ -85,7 +83,7 @@ private:
     {
         if (stored != value) {
             std::exchange(stored, value);
-            Notify();
+            AnnounceEdit();
         }
     }
 

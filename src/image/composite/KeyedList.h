@@ -27,15 +27,6 @@ struct CQelCompositeItem : CQelCompositeLookup
     CQelClip clip;
 };
 
-/// As `SameObject`, but a query that fails for another reason than a missing interface is raised.
-inline bool HasIdentityOf(IUnknown* image, IUnknown* other)
-{
-    if (image == other)
-        return true;
-    const ComPtr<IUnknown> identity = Narrow<IUnknown>(image);
-    return identity && identity == Narrow<IUnknown>(other);
-}
-
 /// The items or the lookups of a composite, and the rules by which a key designates them.
 ///
 /// Letting go of an image may run a host's code, so records are destroyed only once the list is whole again.
@@ -59,7 +50,7 @@ public:
             return position >= start && position < size() ? std::optional(position) : std::nullopt;
         }
         for (std::size_t i = start; key.Object() && i < size(); ++i) {
-            if (HasIdentityOf(m_records[i]->image.Get(), key.Object()))
+            if (SameObject(m_records[i]->image.Get(), key.Object()))
                 return i;
         }
         for (std::size_t i = start; i < size(); ++i) {

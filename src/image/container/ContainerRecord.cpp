@@ -1,5 +1,6 @@
 #include "ArchiveMemory.h"
 #include "ArchiveStream.h"
+#include "image/base/BitmapObject.h"
 #include "image/base/ContextPersistence.h"
 #include "image/container/ImageContainer.h"
 

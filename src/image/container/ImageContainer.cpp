@@ -1,5 +1,7 @@
 #include "image/container/ImageContainer.h"
 
+#include "framework/ComError.h"
+
 namespace qel {
 
 CQelImageContainer::CQelImageContainer(const CQelImageContainer& other)
@@ -14,22 +16,19 @@ void CQelImageContainer::SetChild(IQelImage* child)
     if (SameObject(m_child.Get(), child))
         return;
     m_child = child;
-    SetModified(true);
-    FireChanged();
+    AnnounceEdit();
 }
 
 void CQelImageContainer::SetLayout(const CQelContainerLayout& layout)
 {
     m_layout = layout;
-    SetModified(true);
-    FireChanged();
+    AnnounceEdit();
 }
 
 void CQelImageContainer::SetUserValue(long value)
 {
     m_userValue = value;
-    SetModified(true);
-    FireChanged();
+    AnnounceEdit();
 }
 
 template <class Value>
@@ -42,18 +41,13 @@ std::optional<Value> CQelImageContainer::AskChild(HRESULT (STDMETHODCALLTYPE IQe
 
 CQelSize CQelImageContainer::GetSize()
 {
-    CQelSize size = m_size;
-    if (m_layoutMode == QelModeFill)
-        Descend([&] { size = AskChild(&IQelImage::GetSize).value_or(CQelSize{}); });
-    return size;
+    return m_layoutMode == QelModeFill ? AskChild(&IQelImage::GetSize).value_or(CQelSize{}) : m_size;
 }
 
 long CQelImageContainer::GetLayoutMode()
 {
-    long mode = m_layoutMode;
-    if (mode == QelModeFill)
-        Descend([&] { mode = AskChild(&IQelImage::GetLayoutMode).value_or(QelModeCover); });
-    return mode;
+    return m_layoutMode == QelModeFill ? AskChild(&IQelImage::GetLayoutMode).value_or(QelModeCover)
+                                       : m_layoutMode;
 }
 
 // A child with a layout mode of its own places itself in the whole frame.

@@ -12,7 +12,7 @@ namespace qel {
 class CQelImageContainer : public ImageClass<CQelImageContainer>
 {
 public:
-    static constexpr const CLSID& kClassID = CLSID_QelImageContainer;
+    static constexpr CLSID kClassID = CLSID_QelImageContainer;
     static constexpr const char* kProgID = "Larkspire.ImageContainer";
 
     CQelImageContainer() { ExposeInterfaces(); }

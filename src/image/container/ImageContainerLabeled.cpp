@@ -21,7 +21,7 @@ class LabeledPart final : public Part<CQelImageContainerLabeled, IQelImageContai
 
     STDMETHODIMP PutIdentifier(VARIANT identifier) override
     {
-        return Guard([&] { Object().SetIdentifier(Variant(identifier)); });
+        return Guard([&] { Object().SetIdentifier(CopyOfValue(identifier)); });
     }
 
     STDMETHODIMP GetLabel(BSTR* label) override

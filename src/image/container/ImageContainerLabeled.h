@@ -9,7 +9,7 @@ namespace qel {
 class CQelImageContainerLabeled final : public ImageClass<CQelImageContainerLabeled, CQelImageContainer>
 {
 public:
-    static constexpr const CLSID& kClassID = CLSID_QelImageContainerLabeled;
+    static constexpr CLSID kClassID = CLSID_QelImageContainerLabeled;
     static constexpr const char* kProgID = "Larkspire.ImageContainerLabeled";
 
     CQelImageContainerLabeled();

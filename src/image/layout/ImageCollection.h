@@ -11,7 +11,7 @@ class CQelImageCollection final : public CQelComClass
 {
 public:
     static constexpr CLSID kClassID = CLSID_QelImageCollection;
-    static constexpr char kProgID[] = "Larkspire.ImageCollection";
+    static constexpr const char* kProgID = "Larkspire.ImageCollection";
 
     CQelImageCollection();
     const char* GetProgID() const override { return kProgID; }

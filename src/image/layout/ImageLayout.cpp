@@ -37,7 +37,7 @@ ComPtr<IQelImageParseItem> AppendItem(const CQelImageBase& image, const LayoutRe
 bool CQelImageBase::IsAlreadyLaidOut(const LayoutRequest& request) const
 {
     return (request.flags & QelLayoutSkipHeld) && request.collection &&
-           CollectionContainsImage(*request.collection, m_interface);
+           AnyImageOf(*request.collection, [&](IQelImage* held) { return SameObject(held, m_interface); });
 }
 
 void CQelImageBase::LayOutLeaf(const LayoutRequest& request, const CQelClip& clip) const

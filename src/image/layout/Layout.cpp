@@ -6,6 +6,25 @@
 
 namespace qel {
 
+namespace {
+
+ComPtr<IQelImage> ImageOfItem(IQelImageCollection& collection, long index)
+{
+    ComPtr<IUnknown> entry;
+    CheckOle(collection.Item(Variant(index), entry.Put()));
+    const ComPtr<IQelImageParseItem> item = Narrow<IQelImageParseItem>(entry.Get());
+    if (!item)
+        throw CQelOleException(E_NOINTERFACE);
+
+    ComPtr<IQelImage> image;
+    CheckOle(item->GetImage(image.Put()));
+    if (!image)
+        throw CQelOleException(E_POINTER);
+    return image;
+}
+
+} // namespace
+
 void RequireAbsoluteUnits(const CQelFrame& frame)
 {
     if (frame.unit == QelUnit::Fraction)
@@ -49,34 +68,12 @@ ComPtr<IQelImageCollection> CreateCollection()
     return MakeObject<CQelImageCollection>()->As<IQelImageCollection>();
 }
 
-long CountItems(IQelImageCollection& collection)
+bool AnyImageOf(IQelImageCollection& collection, const std::function<bool(IQelImage*)>& test)
 {
     long count = 0;
     CheckOle(collection.Count(&count));
-    return count;
-}
-
-ComPtr<IQelImage> ImageOfItem(IQelImageCollection& collection, long index)
-{
-    ComPtr<IUnknown> entry;
-    CheckOle(collection.Item(Variant(index), entry.Put()));
-    const ComPtr<IQelImageParseItem> item = Narrow<IQelImageParseItem>(entry.Get());
-    if (!item)
-        throw CQelOleException(E_NOINTERFACE);
-
-    ComPtr<IQelImage> image;
-    CheckOle(item->GetImage(image.Put()));
-    if (!image)
-        throw CQelOleException(E_POINTER);
-    return image;
-}
-
-bool CollectionContainsImage(IQelImageCollection& collection, IQelImage* image)
-{
-    const ComPtr<IUnknown> identity = Query<IUnknown>(image);
-    const long count = CountItems(collection);
     for (long index = 0; index < count; ++index) {
-        if (Query<IUnknown>(ImageOfItem(collection, index).Get()) == identity)
+        if (test(ImageOfItem(collection, index).Get()))
             return true;
     }
     return false;

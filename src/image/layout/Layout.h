@@ -6,6 +6,8 @@
 
 #include <qel/ImageLayout.h>
 
+#include <functional>
+
 namespace qel {
 
 /// The arguments of a layout pass. Either pointer may be null; appending to no collection fails.
@@ -41,9 +43,7 @@ CQelPosition PlaceInParent(const CQelPosition& position, const CQelFrame& parent
 
 ComPtr<IQelImageCollection> CreateCollection();
 
-long CountItems(IQelImageCollection& collection);
-/// The image of the parse item at an index. Any other entry, and an item without an image, raises.
-ComPtr<IQelImage> ImageOfItem(IQelImageCollection& collection, long index);
-bool CollectionContainsImage(IQelImageCollection& collection, IQelImage* image);
+/// Whether the image of any parse item passes a test. Any other entry, and an item without an image, raises.
+bool AnyImageOf(IQelImageCollection& collection, const std::function<bool(IQelImage*)>& test);
 
 } // namespace qel

@@ -1,5 +1,7 @@
 #include "image/layout/ParseItem.h"
 
+#include "framework/ComError.h"
+
 namespace qel {
 
 namespace {

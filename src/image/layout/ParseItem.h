@@ -11,7 +11,7 @@ class CQelImageParseItem final : public CQelComClass
 {
 public:
     static constexpr CLSID kClassID = CLSID_QelImageParseItem;
-    static constexpr char kProgID[] = "Larkspire.ImageParseItem";
+    static constexpr const char* kProgID = "Larkspire.ImageParseItem";
 
     CQelImageParseItem();
     const char* GetProgID() const override { return kProgID; }

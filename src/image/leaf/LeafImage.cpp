@@ -41,7 +41,7 @@ protected:
     }
 };
 
-class PersistArchivePart final : public LeafPersistPart<IQelPersistArchive>
+class RecordPart final : public LeafPersistPart<IQelPersistArchive>
 {
     STDMETHODIMP Load(IStream* stream, IUnknown*, BOOL) override { return LoadFrom(stream); }
     STDMETHODIMP Save(IStream* stream, BOOL clearDirty, IUnknown*) override
@@ -60,12 +60,12 @@ class PersistStreamPart final : public LeafPersistPart<IPersistStream>
 
 CQelLeafImage::CQelLeafImage(const RecordHead& head) : m_head(head)
 {
-    Expose<PersistArchivePart>();
+    Expose<RecordPart>();
 }
 
 CQelLeafImage::CQelLeafImage(const CQelLeafImage& other) : CQelImageBase(other), m_head(other.m_head)
 {
-    Expose<PersistArchivePart>();
+    Expose<RecordPart>();
 }
 
 void CQelLeafImage::ExposePersistStream()

@@ -40,11 +40,11 @@ CQelWorldTransformSaver::CQelWorldTransformSaver(HDC dc, double rotation, const 
     ModifyWorldTransform(dc, &turn, MWT_LEFTMULTIPLY);
 }
 
-void CQelWorldTransformSaver::Restore()
+CQelWorldTransformSaver::~CQelWorldTransformSaver()
 {
-    if (const HDC dc = std::exchange(m_turned, nullptr)) {
-        SetWorldTransform(dc, &m_transform);
-        SetGraphicsMode(dc, m_graphicsMode);
+    if (m_turned) {
+        SetWorldTransform(m_turned, &m_transform);
+        SetGraphicsMode(m_turned, m_graphicsMode);
     }
 }
 

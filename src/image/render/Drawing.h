@@ -30,9 +30,7 @@ class CQelWorldTransformSaver : Immovable
 {
 public:
     CQelWorldTransformSaver(HDC dc, double rotation, const RECT& rect);
-    ~CQelWorldTransformSaver() { Restore(); }
-
-    void Restore();
+    ~CQelWorldTransformSaver();
 
 private:
     HDC m_turned = nullptr;

@@ -3,6 +3,7 @@
 #include "Geometry.h"
 #include "bitmap/handle/MemoryDC.h"
 #include "framework/ComError.h"
+#include "image/base/BitmapObject.h"
 #include "image/render/Bands.h"
 #include "image/render/Drawing.h"
 

@@ -34,12 +34,7 @@ bool NeedsBackground(CQelImageBase& image, const DrawRequest& request)
     const ComPtr<IQelImageCollection> items = CreateCollection();
     image.CalcFrame({items.Get(), nullptr, request.mapping, request.frame,
                      CQelClip{QelClipKind::OneFrame, request.frame}, QelLayoutFlat | QelLayoutPlaceholders});
-    const long count = CountItems(*items);
-    for (long index = 0; index < count; ++index) {
-        if (ReadsBackground(ImageOfItem(*items, index).Get()))
-            return true;
-    }
-    return false;
+    return AnyImageOf(*items, ReadsBackground);
 }
 
 } // namespace

@@ -156,6 +156,21 @@ TEST_F(ContainerRecord, ALabeledOneAddsThreeFieldsThatMakeItDirty)
     }
 }
 
+TEST_F(ContainerRecord, AnIdentifierByReferenceIsKeptByValue)
+{
+    const auto fields = As<IQelImageContainerLabeled>(labeled);
+    long variable = 7;
+    VARIANT reference = {};
+    reference.vt = VT_BYREF | VT_I4;
+    reference.plVal = &variable;
+    ASSERT_OK(fields->PutIdentifier(reference));
+    variable = 8;
+
+    _variant_t identifier;
+    ASSERT_OK(fields->GetIdentifier(&identifier));
+    EXPECT_EQ(std::pair(identifier.vt, identifier.lVal), std::pair(VARTYPE{VT_I4}, 7L));
+}
+
 TEST_F(ContainerRecord, ASaveThatIsCancelledOrFailsWritesNothing)
 {
     for (const Image& image : {container, labeled}) {

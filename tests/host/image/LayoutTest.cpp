@@ -339,6 +339,19 @@ TEST_F(ImageNesting, DepthIsLimitedButAnyChainCanBeReleased)
     ExpectResult(chain, QelErrorNestedTooDeeply);
 }
 
+TEST_F(ImageNesting, ContainersThatAskTheirChildForItsSizeNestAsDeep)
+{
+    Image chain = SolidImage(kRed);
+    for (int depth = 1; depth < QelDeepestNesting; ++depth) {
+        chain = ContainerOf(chain);
+        Must(chain->PutLayoutMode(QelModeFill));
+    }
+    CQelSize size;
+    ASSERT_OK(chain->GetSize(&size));
+    EXPECT_EQ(size.unit, QelUnit::Pixels);
+    ExpectResult(chain, S_OK);
+}
+
 TEST_F(ImageNesting, ACallbackMayLayOutAndDrawTheTreeThatIsBeingDrawn)
 {
     const Image page = ContainerOf(SolidImage(kRed));

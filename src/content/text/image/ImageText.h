@@ -10,7 +10,7 @@ class CQelTextImage final : public ImageClass<CQelTextImage, CQelTextImageBase>
 {
 public:
     static constexpr CLSID kClassID = CLSID_QelTextImage;
-    static constexpr char kProgID[] = "Larkspire.TextImage";
+    static constexpr const char* kProgID = "Larkspire.TextImage";
 
     CQelTextImage();
     CQelTextImage(const CQelTextImage& other);

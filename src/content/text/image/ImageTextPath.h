@@ -10,7 +10,7 @@ class CQelTextPathImage final : public ImageClass<CQelTextPathImage, CQelTextIma
 {
 public:
     static constexpr CLSID kClassID = CLSID_QelTextPathImage;
-    static constexpr char kProgID[] = "Larkspire.TextPathImage";
+    static constexpr const char* kProgID = "Larkspire.TextPathImage";
 
     CQelTextPathImage();
     CQelTextPathImage(const CQelTextPathImage& other);
