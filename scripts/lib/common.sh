@@ -8,11 +8,9 @@ emulated_wine=$emulation/lib/wine/wine
 export WINEPREFIX=$build/wine
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
-# Left to itself, Wine puts its own TWAIN source manager in the place of the scripted one of the tests.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d;twain_32=n,b"
-
-# Without a display the desktop process does nothing but inherit the pipes of whichever test starts it.
-export WINEDLLOVERRIDES="mscoree,mshtml=;explorer.exe=d;winedbg.exe=d;winemenubuilder.exe=d"
+# Left to itself, Wine puts its own TWAIN source manager in the place of the scripted one of the tests. And
+# without a display its desktop process does nothing but hold the pipes of whichever test has started it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;explorer.exe,winedbg.exe,winemenubuilder.exe=d;twain_32=n,b"
 
 say() { printf '==> %s\n' "$*" >&2; }
 
