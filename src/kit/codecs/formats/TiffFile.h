@@ -10,7 +10,8 @@ namespace kit {
 /// A file open in libtiff; empty when it could not be opened.
 using TiffFile = qel::Owned<TIFF*, TIFFClose>;
 
-TiffFile OpenTiff(Input& input);
+/// libtiff believes the counts in a file, so it gets no block larger than the file and `pixels` can explain.
+TiffFile OpenTiff(Input& input, SIZE pixels = {});
 TiffFile OpenTiff(Output& output);
 
 /// A tag of the current page, of the type that libtiff documents for it.

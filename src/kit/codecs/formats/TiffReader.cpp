@@ -112,8 +112,8 @@ Result ReadTiff(Input& input, Decoding& decoding)
 
     // The search may have ended in a damaged page, after which libtiff is not to be trusted.
     input.Seek(0);
-    tiff = OpenTiff(input);
     const Page& page = ChoosePage(pages, decoding.WantedSize());
+    tiff = OpenTiff(input, page.size);
     if (!tiff || (&page != &pages.front() && !TIFFSetSubDirectory(tiff, page.offset)))
         return input.Fault();
 

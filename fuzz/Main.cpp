@@ -1,0 +1,121 @@
+// fuzz list
+// fuzz run <target|all> <seed> <first input> <last input> [seconds]
+// fuzz replay <file ...>      a file's name begins with its target's, up to a dot
+// fuzz plant <fault>
+
+#include "driver/GuardedHeap.h"
+#include "driver/Modules.h"
+#include "driver/Mutator.h"
+#include "driver/Plants.h"
+#include "driver/Watchdog.h"
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+using namespace fuzz;
+
+namespace {
+
+using Arguments = std::span<const std::string>;
+
+constexpr int kSecondsForOneInput = 20;
+/// Apart from those in the seeds, which count from 1.
+constexpr unsigned long kFirstFreshIdentity = 0x10000;
+
+const Target& TargetNamed(std::string_view name)
+{
+    const auto found = std::ranges::find(Targets(), name, &Target::name);
+    if (found == Targets().end())
+        throw std::runtime_error("no such target: " + std::string(name));
+    return *found;
+}
+
+bool RunOne(const Target& target, const std::string& name, const Bytes& input)
+{
+    Watch(name, input);
+    heap::SetGuardSide(Random(input).OneIn(4) ? heap::GuardSide::Before : heap::GuardSide::Behind);
+    RestartIdentities(kFirstFreshIdentity);
+    const bool loaded = target.run(input);
+    if (ServerHasObjects())
+        Fail("an object was leaked");
+    return loaded;
+}
+
+Seeds CheckedSeeds(const Target& target)
+{
+    RestartIdentities(1);
+    const Seeds seeds = target.makeSeeds();
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        if (!RunOne(target, std::string(target.name) + ".seed." + std::to_string(i), Joined(seeds[i])))
+            Fail("a seed does not load");
+    }
+    return seeds;
+}
+
+/// An input depends on nothing but the seed and its number, so a campaign can go on behind a finding.
+void Campaign(const Target& target, Arguments arguments)
+{
+    const std::uint64_t seed = std::stoul(arguments[0]);
+    const unsigned long first = std::stoul(arguments[1]);
+    const unsigned long last = std::stoul(arguments[2]);
+    const Seeds seeds = CheckedSeeds(target);
+    const std::string prefix = std::string(target.name) + '.' + arguments[0] + '.';
+
+    const ULONGLONG start = GetTickCount64();
+    const ULONGLONG end = arguments.size() > 3 ? start + std::stoull(arguments[3]) * 1000 : ULLONG_MAX;
+    unsigned long number = first;
+    unsigned long loaded = 0;
+    for (; number <= last && GetTickCount64() < end; ++number)
+        loaded += RunOne(target, prefix + std::to_string(number),
+                         Mutate(target, seeds, Random(seed << 32 | number)));
+    std::printf("%s: reached input %lu; %lu of the last %lu loaded, in %.1f s\n",
+                std::string(target.name).c_str(), number - 1, loaded, number - first,
+                (GetTickCount64() - start) / 1000.0);
+    std::fflush(stdout);
+}
+
+void Replay(const std::string& path)
+{
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    const Bytes input = test::ReadFileBytes(path);
+    if (input.empty())
+        throw std::runtime_error("nothing to read in " + path);
+    const bool loaded = RunOne(TargetNamed(name.substr(0, name.find('.'))), name, input);
+    std::printf("%s: %s\n", name.c_str(), loaded ? "loaded" : "refused");
+}
+
+void Execute(std::string_view command, Arguments arguments)
+{
+    StartWatchdog(command == "plant" ? 2 : kSecondsForOneInput);
+    if (command == "list") {
+        for (const Target& target : Targets())
+            std::puts(std::string(target.name).c_str());
+    } else if (command == "run" && arguments.size() >= 4) {
+        for (const Target& target :
+             arguments[0] == "all" ? Targets() : std::span(&TargetNamed(arguments[0]), 1))
+            Campaign(target, arguments.subspan(1));
+    } else if (command == "replay") {
+        std::ranges::for_each(arguments, Replay);
+    } else if (command == "plant" && arguments.size() == 1) {
+        Plant(arguments[0]);
+    } else {
+        throw std::runtime_error("the commands are list, run, replay and plant: see fuzz/Main.cpp");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+try {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    RedirectImports();
+    const std::vector<std::string> arguments(argv + std::min(argc, 2), argv + argc);
+    Execute(argc > 1 ? argv[1] : "", arguments);
+    return EXIT_SUCCESS;
+} catch (const std::exception& error) {
+    std::printf("error: %s\n", error.what());
+    return 2;
+}

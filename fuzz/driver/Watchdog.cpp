@@ -1,0 +1,144 @@
+#include "driver/Watchdog.h"
+
+#include "driver/Modules.h"
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+namespace fuzz {
+namespace {
+
+constexpr DWORD kTick = 1000;
+/// The player walks every pixel of a line, however far outside the canvas: waiting for it teaches nothing.
+constexpr int kSecondsForPlayer = 2;
+constexpr int kDeepestTrace = 16;
+
+const HANDLE g_failed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+std::string g_name = "start";
+Bytes g_input;
+std::atomic<unsigned> g_inputs;
+std::atomic<bool> g_inPlayer;
+const NT_TIB* g_thread;
+const char* g_what;
+CONTEXT g_context;
+
+/// Prints an address within a module under test as addr2line wants it.
+void PrintFrame(const BYTE* code)
+{
+    for (const Module& module : Modules()) {
+        if (module.HoldsCode(code))
+            std::printf("  at %s %#x\n", module.Name(), static_cast<unsigned>(code - module.Base()));
+    }
+}
+
+bool IsReturnAddress(const BYTE* code)
+{
+    constexpr BYTE kDirectCall = 0xE8;
+    constexpr BYTE kIndirectCall = 0xFF;
+    for (const Module& module : Modules()) {
+        if (module.HoldsCode(code))
+            return code[-5] == kDirectCall || code[-2] == kIndirectCall || code[-3] == kIndirectCall ||
+                   code[-6] == kIndirectCall;
+    }
+    return false;
+}
+
+/// Without frame pointers the stack can only be searched, so some of the callers may be stale.
+void PrintTrace()
+{
+    PrintFrame(reinterpret_cast<const BYTE*>(g_context.Eip));
+    int frames = 0;
+    for (auto word = reinterpret_cast<const BYTE* const*>(g_context.Esp);
+         word < g_thread->StackBase && frames < kDeepestTrace; ++word) {
+        if (word >= g_thread->StackLimit && IsReturnAddress(*word)) {
+            PrintFrame(*word - 1);
+            ++frames;
+        }
+    }
+}
+
+/// On the watchdog's thread, since the other may have no stack left.
+void Report()
+{
+    std::printf("%s: %s: %s\n", g_inPlayer ? "player fault" : "finding", g_name.c_str(), g_what);
+    PrintTrace();
+    std::fflush(stdout);
+    test::WriteFileBytes(g_name, g_input);
+    TerminateProcess(GetCurrentProcess(), g_inPlayer ? kExitPlayerFault : kExitFinding);
+}
+
+void Guard(HANDLE watched, int secondsForOneInput)
+{
+    unsigned inputs = 0;
+    for (int seconds = 0; WaitForSingleObject(g_failed, kTick) == WAIT_TIMEOUT;) {
+        seconds = std::exchange(inputs, g_inputs) == inputs ? seconds + 1 : 0;
+        if (seconds >= (g_inPlayer ? kSecondsForPlayer : secondsForOneInput)) {
+            SuspendThread(watched);
+            g_context.ContextFlags = CONTEXT_CONTROL;
+            GetThreadContext(watched, &g_context);
+            g_what = "hang";
+            break;
+        }
+    }
+    Report();
+}
+
+[[noreturn]] void HandOver(const char* what)
+{
+    g_what = what;
+    SetEvent(g_failed);
+    for (;;)
+        Sleep(INFINITE);
+}
+
+const char* NameOfCrash(DWORD code)
+{
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+        return "access violation";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+        return "undefined behaviour";
+    case EXCEPTION_STACK_OVERFLOW:
+        return "stack overflow";
+    default:
+        return "crash";
+    }
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* crash)
+{
+    g_context = *crash->ContextRecord;
+    HandOver(NameOfCrash(crash->ExceptionRecord->ExceptionCode));
+}
+
+} // namespace
+
+void StartWatchdog(int secondsForOneInput)
+{
+    g_thread = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+    SetUnhandledExceptionFilter(OnCrash);
+    std::thread(Guard, OpenThread(THREAD_ALL_ACCESS, FALSE, GetCurrentThreadId()), secondsForOneInput)
+        .detach();
+}
+
+void Watch(std::string name, const Bytes& input)
+{
+    ++g_inputs;
+    g_name = std::move(name);
+    g_input = input;
+}
+
+void SetInPlayer(bool inPlayer)
+{
+    g_inPlayer = inPlayer;
+}
+
+void Fail(const char* what)
+{
+    g_context.Esp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    HandOver(what);
+}
+
+} // namespace fuzz

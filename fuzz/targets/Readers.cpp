@@ -1,0 +1,222 @@
+#include "targets/Readers.h"
+
+#include "driver/Random.h"
+#include "support/Images.h"
+#include "targets/Elements.h"
+#include "targets/Samples.h"
+
+#include <cstring>
+
+namespace fuzz {
+
+using namespace test;
+
+namespace {
+
+constexpr double kDotsPerInch = 16;
+constexpr double kPageWidth = 1.5;
+constexpr double kPageHeight = 1;
+
+const Canvas& Page()
+{
+    static const Canvas page(kPageWidth * kDotsPerInch, kPageHeight * kDotsPerInch);
+    return page;
+}
+
+_bstr_t AsFile(const Bytes& input)
+{
+    static const TempFolder folder;
+    WriteFileBytes(folder.Path("input"), input);
+    return folder.WidePath("input").c_str();
+}
+
+template <class Interface>
+ComPtr<Interface> CreateNamedBy(const Bytes& input)
+{
+    CLSID classId;
+    std::memcpy(&classId, input.data(), sizeof(classId));
+    return Create<Interface>(classId);
+}
+
+void Use(const ComPtr<IQelBitmap>& bitmap, Random& random)
+{
+    RECT all = {};
+    bitmap->GetWidth(&all.right);
+    bitmap->GetHeight(&all.bottom);
+    const RECT page = Page().Rect();
+    const long options = SRCCOPY | (random.OneIn(4) ? QelDrawStoredMask : 0);
+    if (random.OneIn(2))
+        bitmap->Draw(Page(), &page, &all, options);
+    else
+        bitmap->Print(Page(), &page, &all, options);
+    if (random.OneIn(8))
+        bitmap->RotateNow(0.1f, VARIANT_TRUE, kWhite);
+    if (random.OneIn(8))
+        bitmap->SaveToStream(StreamOver(Bytes()).Get(), 0);
+}
+
+void Use(const Image& image, Random& random)
+{
+    constexpr DWORD kFlags[] = {0, 0, QelDrawPrint, QelDrawPrint, QelDrawMarks, QelDrawMirrored};
+    constexpr double kRotations[] = {0, 0, 0, 0, 0.25, 0.1};
+    const CQelDeviceMapping mapping = QelPageMapping(kPageWidth, kPageHeight, kDotsPerInch);
+    CQelFrame frame = mapping.parentFrame;
+    frame.rotation = random.Among(kRotations);
+    const CQelClip clip;
+    image->Draw(Page(), &mapping, &frame, &clip, random.Among(kFlags));
+    if (!random.OneIn(4))
+        return;
+
+    const auto collection = Create<IUnknown>(CLSID_QelImageCollection);
+    image->Layout(collection.Get(), nullptr, &mapping, &frame, &clip,
+                  QelLayoutFlat | QelLayoutLookups | QelLayoutPlaceholders);
+    Image clone;
+    image->Clone(&clone);
+    if (ComPtr<IQelPersistArchive> record; SUCCEEDED(image.As(&record)))
+        record->Save(StreamOver(Bytes()).Get(), TRUE, nullptr);
+    if (ComPtr<IQelImagePdfPath> outlines; SUCCEEDED(image.As(&outlines)))
+        outlines->GetPdfPath(&mapping.target, kDotsPerInch, 0, _bstr_t().GetAddress());
+}
+
+void ReadTags(const ComPtr<IQelBitmapInformationTags>& tags)
+{
+    ComPtr<IQelBitmapTagEnum> numbers;
+    Must(tags->_NewEnum(&numbers));
+    ULONG fetched;
+    for (WORD number; numbers->Next(1, &number, &fetched) == S_OK;)
+        tags->GetTag(number, _variant_t().GetAddress());
+}
+
+ComPtr<IQelBitmap> EmptyBitmap(Random& random)
+{
+    const auto bitmap = Create<IQelBitmap>(CLSID_QelBitmap);
+    bitmap->SetDraftEnabled(random.OneIn(4) ? VARIANT_FALSE : VARIANT_TRUE);
+    return bitmap;
+}
+
+} // namespace
+
+bool RunImageFile(const Bytes& input)
+{
+    constexpr long kDepths[] = {0, 0, 0, 0, 0, 0, 1, 8, 24, 32};
+    Random random(input);
+    const auto bitmap = EmptyBitmap(random);
+    if (FAILED(bitmap->LoadFileFromStream(StreamOver(input).Get(), random.Among(kDepths))))
+        return false;
+    Use(bitmap, random);
+    return true;
+}
+
+bool RunNamedImageFile(const Bytes& input)
+{
+    Random random(input);
+    const _bstr_t path = AsFile(input);
+    const auto information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
+    if (FAILED(information->ReadFile(path)))
+        return false;
+    ReadTags(As<IQelBitmapInformationTags>(information));
+
+    const auto bitmap = EmptyBitmap(random);
+    SIZE size;
+    const HRESULT loaded = SUCCEEDED(information->GetResolution(random.Below(3), &size))
+                               ? bitmap->LoadFileResolution(path, &size, 0)
+                           : random.OneIn(2) ? bitmap->LoadFileStamp(path)
+                                             : bitmap->LoadFile(path, 0);
+    if (SUCCEEDED(loaded))
+        Use(bitmap, random);
+    return true;
+}
+
+bool RunBitmapRecord(const Bytes& input)
+{
+    Random random(input);
+    const auto bitmap = Create<IQelBitmap>(CLSID_QelBitmap);
+    const bool loaded = SUCCEEDED(bitmap->LoadFromStream(StreamOver(input).Get(), 0));
+    // What a failed load leaves must be safe to use as well.
+    if (loaded || random.OneIn(4))
+        Use(bitmap, random);
+    return loaded;
+}
+
+bool RunKeyerSettings(const Bytes& input)
+{
+    Random random(input);
+    const _bstr_t settings = TextOf(input);
+    const auto bitmap = SampleBitmap();
+    const auto keyer = Create<IQelPrimatte>(CLSID_QelPrimatte);
+    const bool accepted = keyer->SetSettings(settings) == S_OK;
+    if (accepted) {
+        keyer->SetColor12(_variant_t(static_cast<long>(random.Below(kWhite))), random.OneIn(2));
+        keyer->SampleBitmap(bitmap.Get(), QelScreenAny, 0);
+        keyer->GetSettings(_bstr_t().GetAddress());
+    }
+    As<IQelBitmapPrimatte>(bitmap)->SetPrimatteMask(settings);
+    Use(bitmap, random);
+    return accepted;
+}
+
+bool RunVectorFile(const Bytes& input)
+{
+    const auto vector = Create<IQelVector>(CLSID_QelVector);
+    short loaded = 0;
+    if (FAILED(vector->LoadFile(AsFile(input))) || FAILED(vector->HasPicture(&loaded)) || !loaded)
+        return false;
+    const RECT page = Page().Rect();
+    vector->Draw(Page(), &page);
+    return true;
+}
+
+bool RunImageRecord(const Bytes& input)
+{
+    Random random(input);
+    const Image image = CreateNamedBy<IQelImage>(input);
+    const auto stream = StreamOver(Bytes(input.begin() + sizeof(CLSID), input.end()));
+    const bool loaded =
+        SUCCEEDED(As<IQelPersistArchive>(image)->Load(stream.Get(), nullptr, random.OneIn(2)));
+    if (loaded || random.OneIn(4))
+        Use(image, random);
+    return loaded;
+}
+
+bool RunEffectText(const Bytes& input)
+{
+    Random random(input);
+    const auto effect = CreateNamedBy<IQelEffect>(input);
+    if (FAILED(effect->SetParameters(TextOf(std::span(input).subspan(sizeof(CLSID))))))
+        return false;
+    const Image image = ImageOf(SampleBitmap());
+    Must(As<IQelEffectList>(image)->Append(effect.Get()));
+    Use(image, random);
+    return true;
+}
+
+bool RunArchive(const Bytes& input)
+{
+    Random random(input);
+    Elements elements = ElementsOf(input);
+    const auto archive = Create<IQelImageArchive>(CLSID_QelImageArchive);
+    Must(archive->AttachStorage(StorageOver(elements).Get()));
+
+    bool loaded = false;
+    long items = 0;
+    for (; items < kMostArchiveItems && archive->ContainsImage(_variant_t(items)) == S_OK; ++items) {
+        Image image;
+        if (SUCCEEDED(archive->GetImageEx(_variant_t(items), random.OneIn(2) ? QelArchiveDeferDecoding : 0, 0,
+                                          &image)) &&
+            image) {
+            Use(image, random);
+            loaded = true;
+        }
+        if (ComPtr<IQelBitmap> preview;
+            items > 0 && SUCCEEDED(archive->GetPreview(_variant_t(items), &preview)))
+            Use(preview, random);
+    }
+    // A change makes the last release write everything back, and sweep the cache.
+    if (random.OneIn(4))
+        archive->RemoveImage(_variant_t(static_cast<long>(random.Below(items))));
+    if (random.OneIn(8))
+        archive->AddImage(_variant_t(L"added"), ContainerOf(nullptr).Get(), nullptr);
+    return loaded;
+}
+
+} // namespace fuzz

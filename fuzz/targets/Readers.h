@@ -1,0 +1,23 @@
+#pragma once
+
+// Each of these loads an input as a host would, and draws what it gets. False means that it was refused.
+
+#include "driver/Target.h"
+
+namespace fuzz {
+
+bool RunImageFile(const Bytes& input);
+/// By its path, as only then the fast JPEG reader, thumbnails and stored resolutions are reached.
+bool RunNamedImageFile(const Bytes& input);
+bool RunBitmapRecord(const Bytes& input);
+bool RunKeyerSettings(const Bytes& input);
+bool RunVectorFile(const Bytes& input);
+
+// These inputs begin with the identifier of the class that reads the rest.
+bool RunImageRecord(const Bytes& input);
+bool RunEffectText(const Bytes& input);
+
+/// The input is the elements of a storage.
+bool RunArchive(const Bytes& input);
+
+} // namespace fuzz
