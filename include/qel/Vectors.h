@@ -47,7 +47,7 @@ struct IQelVector : IUnknown
     STDMETHOD(SaveFile)(BSTR path) = 0;
     /// Writes the record at the stream's position.
     STDMETHOD(Save)(IStream* stream) = 0;
-    /// Reads the record at the stream's position.
+    /// Reads the record at the stream's position. A failure leaves no picture.
     STDMETHOD(Load)(IStream* stream) = 0;
 };
 

@@ -17,7 +17,12 @@ namespace {
 constexpr Schema kShortSchema{1};
 constexpr Schema kAlignedSchema{2};
 
+/// A wide element, in narrow ones.
 constexpr int kWideRatio = 3;
+/// The line of a bearer box, in wide elements.
+constexpr int kBearerRatio = 3;
+/// The room between a symbol and the ends of its bearer box, in such lines.
+constexpr int kQuietZoneRatio = 3;
 
 /// A symbol with what its symbology says about drawing it.
 struct Encoding
@@ -25,7 +30,9 @@ struct Encoding
     std::optional<LinearSymbol> symbol;
     /// The share of a typical character that one narrow element takes.
     float narrowShare = 0;
+    /// Whether a preview may draw elements narrower than a device unit.
     bool mayBeThin = false;
+    /// Whether the length by which the symbol is placed is rounded instead of truncated.
     bool roundsLength = false;
 };
 
@@ -33,15 +40,19 @@ Encoding Encode(long symbology, std::string_view text)
 {
     switch (symbology) {
     case QelBarcodeCode39:
-        return {EncodeCode39(text), 1.0f / 16, true, true};
+        return {
+            .symbol = EncodeCode39(text), .narrowShare = 1.0f / 16, .mayBeThin = true, .roundsLength = true};
     case QelBarcodeCode39FullAscii:
-        return {EncodeCode39FullAscii(text), 1.0f / 16, true, true};
+        return {.symbol = EncodeCode39FullAscii(text),
+                .narrowShare = 1.0f / 16,
+                .mayBeThin = true,
+                .roundsLength = true};
     case QelBarcodeCode128:
-        return {EncodeCode128(text), 1.0f / 11, true, false};
+        return {.symbol = EncodeCode128(text), .narrowShare = 1.0f / 11, .mayBeThin = true};
     case QelBarcodeInterleaved2of5:
-        return {EncodeInterleaved2of5(text), 1.0f / 9, false, false};
+        return {.symbol = EncodeInterleaved2of5(text), .narrowShare = 1.0f / 9};
     case QelBarcodeCodabar:
-        return {EncodeCodabar(text), 1.0f / 12, false, true};
+        return {.symbol = EncodeCodabar(text), .narrowShare = 1.0f / 12, .roundsLength = true};
     default:
         return {};
     }
@@ -71,7 +82,7 @@ void DrawBars(const Filler& fill, const CQelBarcodePlacement& placement, std::st
 /// Keeps a scan that leaves an Interleaved 2 of 5 symbol sideways from reading as a shorter number.
 void DrawBearerBox(const Filler& fill, const CQelBarcodePlacement& placement, LONG thickness)
 {
-    const LONG quietZone = 3 * thickness;
+    const LONG quietZone = kQuietZoneRatio * thickness;
     const LONG from = std::min(placement.start, placement.end) - quietZone - thickness;
     const LONG to = std::max(placement.start, placement.end) + quietZone + thickness;
     fill(placement.Rect(from, to, placement.barFrom, placement.barFrom + thickness));
@@ -104,7 +115,7 @@ void CQelBarcode::Render(HDC dc, const RECT& target, double pitch, bool allowSub
     const Filler fill(dc, color);
     DrawBars(fill, placement, symbol->elements, narrow);
     if (symbology == QelBarcodeInterleaved2of5)
-        DrawBearerBox(fill, placement, Truncate<LONG>(3 * (kWideRatio * narrow)));
+        DrawBearerBox(fill, placement, Truncate<LONG>(kBearerRatio * (kWideRatio * narrow)));
 }
 
 CQelArchive& WriteBarcode(CQelArchive& archive, const CQelBarcode& barcode)

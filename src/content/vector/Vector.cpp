@@ -15,8 +15,9 @@ void CQelVector::AttachHandles(const CQelMetafileHandles& handles)
 
 void CQelVector::Load(CQelArchive& archive)
 {
+    CQelVectorData& data = MakeUnique(false);
     ReadFrameworkSchema(archive, kSchema);
-    MakeUnique(false).Load(archive);
+    data.Load(archive);
 }
 
 void CQelVector::Save(CQelArchive& archive) const
@@ -29,6 +30,8 @@ CQelVectorData& CQelVector::MakeUnique(bool copy)
 {
     if (m_data.use_count() > 1)
         m_data = copy ? std::make_shared<CQelVectorData>(*m_data) : std::make_shared<CQelVectorData>();
+    else if (!copy)
+        m_data->Clear();
     return *m_data;
 }
 

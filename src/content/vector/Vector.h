@@ -17,6 +17,7 @@ public:
     CQelMetafileHandles CopyHandles() const { return m_data->CopyHandles(); }
     void Clear() { AttachHandles({}); }
 
+    /// A load that fails leaves no picture.
     bool LoadFile(const std::string& path) { return MakeUnique(false).LoadFile(path); }
     bool SaveFile(const std::string& path) const { return m_data->SaveFile(path); }
     void Load(CQelArchive& archive);
@@ -29,7 +30,7 @@ public:
     }
 
 private:
-    /// Data that no one else holds: in the place of shared data a copy of it, or empty data.
+    /// Data that no one else holds: with `copy` it keeps the picture, and otherwise it has none.
     CQelVectorData& MakeUnique(bool copy);
 
     std::shared_ptr<CQelVectorData> m_data = std::make_shared<CQelVectorData>();

@@ -101,7 +101,6 @@ void CQelVectorData::Clear()
 
 bool CQelVectorData::LoadFile(const std::string& path)
 {
-    Clear();
     const Bytes file = ReadWholeFile(path);
     return LoadEnhanced(file) || LoadPlaceable(file);
 }
@@ -151,7 +150,6 @@ bool CQelVectorData::SaveFile(const std::string& path) const
 
 void CQelVectorData::Load(CQelArchive& archive)
 {
-    Clear();
     ReadFrameworkSchema(archive, kDataSchema);
     m_bounds = archive.ReadValue<RECT>();
 
@@ -165,13 +163,14 @@ void CQelVectorData::Load(CQelArchive& archive)
 
 void CQelVectorData::Save(CQelArchive& archive) const
 {
-    const Bytes bits = GetBits();
     archive << kDataSchema << m_bounds.left << m_bounds.top << m_bounds.right << m_bounds.bottom
             << kBlockSchema;
     if (!HasPicture()) {
         archive << BlockKind::None;
         return;
     }
+    const Bytes bits = GetBits();
+    CheckGdi(!bits.empty(), m_metafile ? "GetMetaFileBitsEx" : "GetEnhMetaFileBits");
     archive << (m_metafile ? BlockKind::Metafile : BlockKind::EnhancedMetafile)
             << static_cast<std::uint32_t>(bits.size());
     archive.WriteBlock(bits);

@@ -20,17 +20,19 @@ public:
     /// Of two handles only the Windows metafile is copied, and only that is saved.
     CQelMetafileHandles CopyHandles() const;
     CQelMetafileHandles DetachHandles();
+    /// Leaves the bounds.
+    void Clear();
 
+    /// Both fill data that has no picture.
     bool LoadFile(const std::string& path);
-    bool SaveFile(const std::string& path) const;
     void Load(CQelArchive& archive);
+    /// Both fail for a handle whose bits cannot be read, rather than store an empty drawing.
+    bool SaveFile(const std::string& path) const;
     void Save(CQelArchive& archive) const;
 
     bool Draw(HDC dc, const RECT& destination, float rotation) const;
 
 private:
-    /// Leaves the bounds.
-    void Clear();
     bool LoadEnhanced(std::span<const BYTE> file);
     bool LoadPlaceable(std::span<const BYTE> file);
     Bytes GetBits() const;

@@ -17,8 +17,6 @@ FilterImage::FilterImage(Schema newest) : CQelLeafImage({.newest = newest, .tags
 void FilterImage::Draw(CQelOffscreenDC& band, const CQelDeviceMapping& mapping, const CQelFrame& frame,
                        const CQelClip& clip, DWORD)
 {
-    if (frame.unit == QelUnit::Fraction)
-        throw IllegalParentFrameUnits();
     const CQelFrame drawn = FrameByLayoutMode(frame);
     if (!MeetsTarget(mapping, drawn))
         return;

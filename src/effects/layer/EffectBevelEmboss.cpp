@@ -48,7 +48,7 @@ void CQelBevelEmbossEffect::SetParameters(std::string_view text)
 {
     constexpr long kTypeOfStoredBevels = 2;
     EffectClass::SetParameters(text);
-    // These two are written but not read: hosts count on every stored bevel having the same.
+    // These two are written, but every bevel that is read gets the same.
     settings.type = kTypeOfStoredBevels;
     settings.depth = BevelEmbossSettings().depth;
 }

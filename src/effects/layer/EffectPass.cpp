@@ -4,6 +4,7 @@
 #include "Geometry.h"
 #include "effects/Rewrite.h"
 #include "framework/ComError.h"
+#include "image/layout/Layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +36,7 @@ double ExactPixels(double length, QelUnit unit, const CQelDeviceMapping& mapping
 
 int EffectLengthToPixels(float length, long units, const CQelDeviceMapping& mapping, const RECT& bounds)
 {
-    if (mapping.parentFrame.unit == QelUnit::Fraction)
-        throw IllegalParentFrameUnits();
+    RequireAbsoluteUnits(mapping.parentFrame);
     const double pixels = ExactPixels(length, static_cast<QelUnit>(units), mapping, bounds);
     if (!(std::abs(pixels) <= kLongestLength))
         throw CQelOleException(E_INVALIDARG);

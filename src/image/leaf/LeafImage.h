@@ -1,12 +1,8 @@
 #pragma once
 
 // The frame of the images that have no children and keep one record: filters, barcodes, texts and vectors.
-// A class adds its properties, `Draw`, and the fields that follow the head of its record:
-//
-//     class CQelBarcodeImage final : public ImageClass<CQelBarcodeImage, CQelLeafImage>
-//
-//     CQelBarcodeImage::CQelBarcodeImage() : ImageClass(kRecordHead) { Expose<BarcodePart>(); }
-//     CQelBarcodeImage::CQelBarcodeImage(const CQelBarcodeImage& other) : ImageClass(other) { the same }
+// A class adds its properties, `Draw`, and the fields that follow the head of its record. Both its
+// constructors expose its interface parts, since a copy does not inherit them; see ImageVector.h.
 
 #include "image/base/ImageBase.h"
 

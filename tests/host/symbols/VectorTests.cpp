@@ -217,6 +217,16 @@ TEST_F(Vectors, AFailedSaveLeavesTheFile)
     EXPECT_EQ(folder.FileNames().size(), 1u);
 }
 
+TEST_F(Vectors, AHandleThatHasBeenDeletedIsNotSavedAsAnEmptyDrawing)
+{
+    const HENHMETAFILE flag = EnhancedFlag();
+    ASSERT_OK(vector->AttachHandles(nullptr, flag));
+    DeleteEnhMetaFile(flag);
+    EXPECT_TRUE(FAILED(vector->Save(MemoryStream().Get())));
+    EXPECT_EQ(vector->SaveFile(path), E_FAIL);
+    EXPECT_TRUE(folder.FileNames().empty());
+}
+
 TEST_F(Vectors, Records)
 {
     const Bytes head = Hex("0001 0001 00000000 00000000 00000000 00000000 0001");
@@ -240,7 +250,11 @@ TEST_F(Vectors, Records)
     ASSERT_OK(load(Record().Put(head, 3)));
     EXPECT_FALSE(HasPicture(vector));
 
-    EXPECT_EQ(load(Hex("0001 0002")), E_UNEXPECTED);
+    for (const char* newer : {"0002", "0001 0002"}) {
+        ASSERT_OK(load(enhanced));
+        EXPECT_EQ(load(Hex(newer)), E_UNEXPECTED);
+        EXPECT_FALSE(HasPicture(vector)) << newer;
+    }
     EXPECT_EQ(load(Record().Put(head, 2, 0xFFFFFFF0u, 0)), E_FAIL);
     const ErrorInfo error = TakeErrorInfo();
     EXPECT_TRUE(error.description.starts_with(L"EndOfFile"));
