@@ -1,7 +1,5 @@
 #include "content/text/image/ImageText.h"
 
-#include "image/render/Drawing.h"
-
 namespace qel {
 
 namespace {
@@ -48,21 +46,12 @@ CQelTextLayoutRequest CQelTextImage::GetMappingScale(const CQelDeviceMapping& ma
 
 PlacedText CQelTextImage::Place(HDC dc, const CQelDeviceMapping& mapping, const CQelFrame& frame)
 {
-    return m_text.Place(dc, GetMappingScale(mapping, frame), DeviceBox(mapping, frame));
+    return m_text.Place(dc, GetMappingScale(mapping, frame, 0), DeviceBox(mapping, frame));
 }
 
 double CQelTextImage::GetLayoutScale(HDC dc, const CQelDeviceMapping& mapping, const CQelFrame& frame)
 {
     return Place(dc, mapping, frame).GetLayoutScale();
-}
-
-void CQelTextImage::Draw(CQelOffscreenDC& band, const CQelDeviceMapping& mapping, const CQelFrame& frame,
-                         const CQelClip& clip, DWORD flags)
-{
-    if (!MeetsTarget(mapping, frame))
-        return;
-    const ClipSelection clipped(band, mapping, clip);
-    m_text.Draw(band, GetMappingScale(mapping, frame, flags), DeviceBox(mapping, frame), AngleOf(frame));
 }
 
 std::string CQelTextImage::GetPdfPath(const RECT& box, short pixelsPerInch)
@@ -79,7 +68,7 @@ std::string CQelTextImage::GetPdfPath(const RECT& box, short pixelsPerInch)
         .unit = QelUnit::Inches, .scaleX = 1 / kPointsPerInch, .scaleY = 1 / kPointsPerInch};
     const CQelFrame points = page.MapFrame(inches);
     return m_text.GetOutline(
-        kPdfOperators, resolution, GetMappingScale(page, inches),
+        kPdfOperators, resolution, GetMappingScale(page, inches, 0),
         {points.x - points.width / 2, points.y - points.height / 2, points.width, points.height}, 0);
 }
 

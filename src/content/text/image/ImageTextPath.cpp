@@ -1,7 +1,6 @@
 #include "content/text/image/ImageTextPath.h"
 
 #include "content/text/image/TextMethods.h"
-#include "image/render/Drawing.h"
 
 namespace qel {
 
@@ -94,16 +93,7 @@ CQelTextLayoutRequest CQelTextPathImage::GetMappingScale(const CQelDeviceMapping
 
 double CQelTextPathImage::GetLayoutScale(HDC dc, const CQelDeviceMapping& mapping, const CQelFrame& frame)
 {
-    return m_text.Measure(dc, GetMappingScale(mapping, frame), DeviceBox(mapping, frame));
-}
-
-void CQelTextPathImage::Draw(CQelOffscreenDC& band, const CQelDeviceMapping& mapping, const CQelFrame& frame,
-                             const CQelClip& clip, DWORD flags)
-{
-    if (!MeetsTarget(mapping, frame))
-        return;
-    const ClipSelection clipped(band, mapping, clip);
-    m_text.Draw(band, GetMappingScale(mapping, frame, flags), DeviceBox(mapping, frame), AngleOf(frame));
+    return m_text.Measure(dc, GetMappingScale(mapping, frame, 0), DeviceBox(mapping, frame));
 }
 
 CQelFrame CQelTextPathImage::AdjustFrame(const CQelFrame& frame)

@@ -18,14 +18,16 @@ public:
     CQelTextPathObject& Text() { return m_text; }
     double GetLayoutScale(HDC dc, const CQelDeviceMapping& mapping, const CQelFrame& frame);
 
-    void Draw(CQelOffscreenDC& band, const CQelDeviceMapping& mapping, const CQelFrame& frame,
-              const CQelClip& clip, DWORD flags) override;
     CQelFrame AdjustFrame(const CQelFrame& frame) override;
 
 private:
     void ExposeInterfaces();
     CQelTextLayoutRequest GetMappingScale(const CQelDeviceMapping& mapping, const CQelFrame& frame,
-                                          DWORD drawFlags = 0) const;
+                                          DWORD drawFlags) const override;
+    void DrawInBox(HDC dc, CQelTextLayoutRequest request, const RECT& box, int angle) override
+    {
+        m_text.Draw(dc, request, box, angle);
+    }
 
     void SaveFields(CQelArchive& archive, int version) override;
     void LoadFields(CQelArchive& archive, int version) override;

@@ -1,6 +1,7 @@
 #include "content/text/image/TextImageBase.h"
 
 #include "content/text/layout/DeviceUnits.h"
+#include "image/render/Drawing.h"
 
 #include <cmath>
 
@@ -62,9 +63,14 @@ RECT CQelTextImageBase::DeviceBox(const CQelDeviceMapping& device, const CQelFra
     return device.MapFrame(frame).ToDeviceRect();
 }
 
-int CQelTextImageBase::AngleOf(const CQelFrame& frame)
+void CQelTextImageBase::Draw(CQelOffscreenDC& band, const CQelDeviceMapping& mapping, const CQelFrame& frame,
+                             const CQelClip& clip, DWORD flags)
 {
-    return Truncate((frame.rotation - std::trunc(frame.rotation)) * kFullAngle);
+    if (!MeetsTarget(mapping, frame))
+        return;
+    const int angle = Truncate((frame.rotation - std::trunc(frame.rotation)) * kFullAngle);
+    const ClipSelection clipped(band, mapping, clip);
+    DrawInBox(band, GetMappingScale(mapping, frame, flags), DeviceBox(mapping, frame), angle);
 }
 
 void CQelTextImageBase::WriteMapping(CQelArchive& archive) const

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "content/text/layout/LayoutRequest.h"
 #include "image/leaf/LeafImage.h"
 
 #include <qel/Text.h>
 
 namespace qel {
 
-/// What the text image and the text-on-path image share: the settings that decide the size of their text.
+/// What the text image and the text-on-path image share: the settings that decide the size of their text,
+/// and the way from a frame to the box in which it is drawn.
 class CQelTextImageBase : public CQelLeafImage
 {
 public:
@@ -21,6 +23,8 @@ public:
     bool NoteEdit(bool changed);
 
     bool TellsSavedSize() const final { return true; }
+    void Draw(CQelOffscreenDC& band, const CQelDeviceMapping& mapping, const CQelFrame& frame,
+              const CQelClip& clip, DWORD flags) final;
 
 protected:
     CQelTextImageBase(const CQelTextImageBase&) = default;
@@ -31,8 +35,6 @@ protected:
 
     /// The upright pixels of a frame, in which its text is laid out.
     static RECT DeviceBox(const CQelDeviceMapping& device, const CQelFrame& frame);
-    /// The frame's rotation in tenths of a degree.
-    static int AngleOf(const CQelFrame& frame);
 
     void WriteMapping(CQelArchive& archive) const;
     /// Units that are not known are kept, and fail when they are used.
@@ -40,6 +42,12 @@ protected:
 
     QELTEXTMAPPING m_mapping;
     double m_shrinkStep;
+
+private:
+    virtual CQelTextLayoutRequest GetMappingScale(const CQelDeviceMapping& mapping, const CQelFrame& frame,
+                                                  DWORD drawFlags) const = 0;
+    /// `angle` is in tenths of a degree.
+    virtual void DrawInBox(HDC dc, CQelTextLayoutRequest request, const RECT& box, int angle) = 0;
 };
 
 } // namespace qel
