@@ -150,4 +150,10 @@ ComPtr<IStorage> HostStorage(const ComPtr<IStorage>& inner, Disk& disk, IQelColo
     return ComPtr<IStorage>(new Storage(inner.Get(), disk, table));
 }
 
+ComPtr<IStream> StreamWithTable(const ComPtr<IStream>& inner, const ComPtr<IQelColorSpaceTable>& table)
+{
+    static Disk neverFull;
+    return ComPtr<IStream>(new Stream(inner.Get(), neverFull, table.Get()));
+}
+
 } // namespace test

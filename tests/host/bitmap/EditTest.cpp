@@ -1,6 +1,7 @@
 // Recorded edits, masks and the two stored lists that they end up in.
 
 #include "Bitmaps.h"
+#include "support/HostStorage.h"
 
 #include <algorithm>
 
@@ -382,47 +383,6 @@ TEST_F(Storing, RefusesDamagedRecords)
     EXPECT_OK(load(patched(0, Hex("FF01 FF05"))));
 }
 
-/// A stream that also answers a colour-space table, as those of the image cache do.
-class StreamWithTable : public HostObject<IStream>
-{
-public:
-    explicit StreamWithTable(ComPtr<IQelColorSpaceTable> table, const Bytes& bytes = {})
-        : stream(MemoryStream(bytes)), m_table(std::move(table))
-    {
-    }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
-    {
-        return iid == IID_IQelColorSpaceTable ? m_table->QueryInterface(iid, out)
-                                              : HostObject::QueryInterface(iid, out);
-    }
-    STDMETHODIMP Read(void* data, ULONG size, ULONG* done) override { return stream->Read(data, size, done); }
-    STDMETHODIMP Write(const void* data, ULONG size, ULONG* done) override
-    {
-        return stream->Write(data, size, done);
-    }
-    STDMETHODIMP Seek(LARGE_INTEGER by, DWORD from, ULARGE_INTEGER* at) override
-    {
-        return stream->Seek(by, from, at);
-    }
-    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
-    {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP Commit(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Revert() override { return E_NOTIMPL; }
-    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
-
-    const ComPtr<IStream> stream;
-
-private:
-    ComPtr<IQelColorSpaceTable> m_table;
-};
-
 IUnknown* ColorSpaceOf(const Bitmap& bitmap)
 {
     ComPtr<IUnknown> held;
@@ -441,21 +401,22 @@ TEST_F(Storing, AColourSpaceTravelsThroughTheStreamsTable)
 
     ASSERT_OK(bitmap->SetSuspendTasks(1));
     ASSERT_OK(bitmap->Invert());
-    StreamWithTable saved(table);
-    ASSERT_OK(As<IPersistStream>(bitmap)->Save(&saved, TRUE));
+    const auto saved = StreamWithTable(MemoryStream(), table);
+    ASSERT_OK(As<IPersistStream>(bitmap)->Save(saved.Get(), TRUE));
     GUID identifier = {};
     ASSERT_OK(table->Add(space.Get(), &identifier));
-    const Bytes stored = StreamBytes(saved.stream.Get());
+    const Bytes stored = StreamBytes(saved.Get());
     EXPECT_EQ(stored[3], 3);
     EXPECT_TRUE(EndsWith(stored, Record().Put(3, 1, Text("Invert"), identifier)));
 
     const Bitmap loaded = NewBitmap();
     const auto persist = As<IPersistStream>(loaded);
-    StreamWithTable known(table, stored),
-        unknown(Create<IQelColorSpaceTable>(CLSID_QelColorSpaceTable), stored);
-    EXPECT_OK(persist->Load(&known));
+    const auto known = StreamWithTable(MemoryStream(stored), table);
+    const auto unknown =
+        StreamWithTable(MemoryStream(stored), Create<IQelColorSpaceTable>(CLSID_QelColorSpaceTable));
+    EXPECT_OK(persist->Load(known.Get()));
     EXPECT_EQ(ColorSpaceOf(loaded), space.Get());
-    EXPECT_EQ(persist->Load(&unknown), E_INVALIDARG);
+    EXPECT_EQ(persist->Load(unknown.Get()), E_INVALIDARG);
     EXPECT_EQ(ColorSpaceOf(loaded), nullptr);
     EXPECT_OK(persist->Load(MemoryStream(stored).Get()));
     EXPECT_EQ(PixelsOf(loaded), Picture(3, 2, InvertedPattern));

@@ -1,4 +1,5 @@
 #include "Compose.h"
+#include "support/HostStorage.h"
 
 namespace test {
 namespace {
@@ -20,39 +21,6 @@ std::vector<COLORREF> PixelsOf(const Image& image)
     Must(Draw(image, canvas, QelDrawPrint));
     return canvas.Pixels();
 }
-
-/// A stream that also answers a table of colour spaces, as those of an image archive do.
-struct StreamWithTable final : HostObject<IStream>
-{
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
-    {
-        return iid == IID_IQelColorSpaceTable ? table->QueryInterface(iid, out)
-                                              : HostObject::QueryInterface(iid, out);
-    }
-    STDMETHODIMP Read(void* to, ULONG count, ULONG* done) override { return bytes->Read(to, count, done); }
-    STDMETHODIMP Write(const void* from, ULONG count, ULONG* done) override
-    {
-        return bytes->Write(from, count, done);
-    }
-    STDMETHODIMP Seek(LARGE_INTEGER by, DWORD origin, ULARGE_INTEGER* at) override
-    {
-        return bytes->Seek(by, origin, at);
-    }
-    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
-    {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP Commit(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Revert() override { return E_NOTIMPL; }
-    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
-
-    ComPtr<IStream> bytes = MemoryStream();
-    ComPtr<IQelColorSpaceTable> table = Create<IQelColorSpaceTable>(CLSID_QelColorSpaceTable);
-};
 
 class BitmapImageRecord : public HostTest
 {
@@ -191,16 +159,17 @@ TEST_F(BitmapImageRecord, TheColourSpaceTravelsThroughTheTableThatKnowsIt)
 {
     const auto colorSpace = Create<IUnknown>(CLSID_QelColorSpace);
     Must(As<IQelColorSpaceHolder>(image)->PutColorSpace(colorSpace.Get()));
-    StreamWithTable stream;
-    ASSERT_OK(As<IQelPersistArchive>(image)->Save(&stream, TRUE, nullptr));
+    const auto table = Create<IQelColorSpaceTable>(CLSID_QelColorSpaceTable);
+    const auto stream = StreamWithTable(MemoryStream(), table);
+    ASSERT_OK(As<IQelPersistArchive>(image)->Save(stream.Get(), TRUE, nullptr));
 
     for (const ComPtr<IUnknown>& expected : {colorSpace, ComPtr<IUnknown>()}) {
         ComPtr<IUnknown> loaded;
-        Rewind(&stream);
-        ASSERT_OK(As<IQelPersistArchive>(fresh)->Load(&stream, nullptr, TRUE));
+        Rewind(stream.Get());
+        ASSERT_OK(As<IQelPersistArchive>(fresh)->Load(stream.Get(), nullptr, TRUE));
         ASSERT_OK(As<IQelColorSpaceHolder>(fresh)->GetColorSpace(&loaded));
         EXPECT_EQ(loaded, expected);
-        Must(stream.table->Clear());
+        Must(table->Clear());
     }
 }
 
