@@ -62,7 +62,6 @@ public:
     std::uint16_t ReadWord() { return ReadValue<std::uint16_t>(); }
     std::int32_t ReadLong() { return ReadValue<std::int32_t>(); }
     std::uint32_t ReadDword() { return ReadValue<std::uint32_t>(); }
-    float ReadFloat() { return ReadValue<float>(); }
     double ReadDouble() { return ReadValue<double>(); }
     GUID ReadGuid() { return ReadValue<GUID>(); }
 

@@ -201,7 +201,7 @@ bool RunArchive(const Bytes& input)
     long items = 0;
     for (; items < kMostArchiveItems && archive->ContainsImage(_variant_t(items)) == S_OK; ++items) {
         Image image;
-        if (SUCCEEDED(archive->GetImageEx(_variant_t(items), random.OneIn(2) ? QelArchiveDeferDecoding : 0, 0,
+        if (SUCCEEDED(archive->GetImageEx(_variant_t(items), random.OneIn(2) ? QelArchiveDraftsOnly : 0, 0,
                                           &image)) &&
             image) {
             Use(image, random);

@@ -108,7 +108,7 @@ struct IQelBitmap : IUnknown
     /// Copies a whole source of the same depth into a rectangle of the source's size.
     STDMETHOD(PasteFrom)(IQelBitmap* source, const RECT* rectangle) = 0;
 
-    /// Recorded. Only 0.25 and 0.75 change the size; other than quarter turns leave white corners.
+    /// Recorded. A sideways turn exchanges width and height; an oblique one leaves white corners.
     STDMETHOD(Rotate)(float turns) = 0;
     /// Recorded: the negative.
     STDMETHOD(Invert)() = 0;

@@ -6,6 +6,8 @@
 
 #include <objbase.h>
 
+#include <cstring>
+
 namespace qel {
 
 /// A new object of the module, held by the one reference that it is born with.
@@ -24,6 +26,12 @@ ComPtr<Interface> Query(IUnknown* object, REFIID iid = __uuidof(Interface))
         return nullptr;
     return ComPtr<Interface>::Adopt(static_cast<Interface*>(found));
 }
+
+/// Orders identifiers byte by byte as they lie in memory, which is how stored indexes list them.
+struct GuidOrder
+{
+    bool operator()(REFGUID a, REFGUID b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
+};
 
 /// The end of every QueryInterface: hands out `found`, which may be null, with a reference.
 inline HRESULT AnswerQuery(IUnknown* found, void** out)

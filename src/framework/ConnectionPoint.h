@@ -16,7 +16,6 @@ public:
     ConnectionPoint(IConnectionPointContainer& container, REFIID iid) : m_container(container), m_iid(iid) {}
 
     const IID& Identifier() const { return m_iid; }
-    bool HasSinks() const { return !m_sinks.empty(); }
 
     /// Calls `notify` with each sink's pointer for the point's interface, in the order of connection, until
     /// it answers false; answers whether none did. Sinks may connect, disconnect and release the source

@@ -48,12 +48,6 @@ private:
     HRESULT m_result;
 };
 
-class FrameworkNotSupportedException : public FrameworkException
-{
-public:
-    HRESULT StandardResult() const override { return E_NOTIMPL; }
-};
-
 /// Ends an operation with nothing more to say.
 class FrameworkUserException : public FrameworkException
 {

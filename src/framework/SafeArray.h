@@ -17,6 +17,11 @@ inline SAFEARRAY* ArrayOf(const VARIANT& value)
     return value.parray;
 }
 
+constexpr bool IsByteType(int type)
+{
+    return type == VT_UI1 || type == VT_I1;
+}
+
 /// VT_EMPTY when the array does not tell.
 inline VARTYPE ElementTypeOf(SAFEARRAY* array)
 {

@@ -1,6 +1,5 @@
 #include "framework/Strings.h"
 
-#include <algorithm>
 #include <objbase.h>
 
 #include <algorithm>

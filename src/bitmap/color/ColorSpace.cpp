@@ -7,11 +7,6 @@
 namespace qel {
 namespace {
 
-bool IsByteType(int type)
-{
-    return type == VT_UI1 || type == VT_I1;
-}
-
 /// The bytes of a one-dimensional byte array; none for any other value.
 std::span<const std::uint8_t> BytesOf(const VARIANT& value)
 {

@@ -4,7 +4,6 @@
 
 #include <qel/ColorSpace.h>
 
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -35,11 +34,6 @@ public:
     bool IsDirty() const { return m_dirty; }
 
 private:
-    struct ByteOrder
-    {
-        bool operator()(REFGUID a, REFGUID b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
-    };
-
     void AddEntry(REFGUID identifier, IUnknown* object);
     /// Answers the table's reference.
     ComPtr<IUnknown> RemoveEntry(REFGUID identifier);
@@ -51,7 +45,7 @@ private:
 
     /// In the order in which they were added, which is the order in which they are released.
     std::vector<ComPtr<IUnknown>> m_entries;
-    std::map<GUID, IUnknown*, ByteOrder> m_byIdentifier;
+    std::map<GUID, IUnknown*, GuidOrder> m_byIdentifier;
     std::map<IUnknown*, GUID> m_byObject;
     bool m_dirty = false;
 };

@@ -17,19 +17,19 @@ class InformationPart final : public Part<CQelBitmapInformationCOM, IQelBitmapIn
         return Guard([&] { Object().ReadFile(ToAnsi(TextOf(path))); });
     }
 
-    STDMETHODIMP GetFormat(long* format) override { return Answer(format, Record().format); }
-    STDMETHODIMP GetBitsPerPixel(long* bits) override { return Answer(bits, Record().bitsPerPixel); }
-    STDMETHODIMP GetWidth(long* width) override { return Answer(width, Record().width); }
-    STDMETHODIMP GetHeight(long* height) override { return Answer(height, Record().height); }
-    STDMETHODIMP GetFileSize(long* bytes) override { return Answer(bytes, Record().fileSize); }
-    STDMETHODIMP GetMemorySize(long* bytes) override { return Answer(bytes, Record().memorySize); }
-    STDMETHODIMP GetXResolution(short* dpi) override { return Answer(dpi, Record().xResolution); }
-    STDMETHODIMP GetYResolution(short* dpi) override { return Answer(dpi, Record().yResolution); }
-    STDMETHODIMP GetCompression(long* code) override { return Answer(code, Record().compression); }
-    STDMETHODIMP GetFlags(long* flags) override { return Answer(flags, Record().flags); }
+    STDMETHODIMP GetFormat(long* format) override { return GuardAnswer(format, Record().format); }
+    STDMETHODIMP GetBitsPerPixel(long* bits) override { return GuardAnswer(bits, Record().bitsPerPixel); }
+    STDMETHODIMP GetWidth(long* width) override { return GuardAnswer(width, Record().width); }
+    STDMETHODIMP GetHeight(long* height) override { return GuardAnswer(height, Record().height); }
+    STDMETHODIMP GetFileSize(long* bytes) override { return GuardAnswer(bytes, Record().fileSize); }
+    STDMETHODIMP GetMemorySize(long* bytes) override { return GuardAnswer(bytes, Record().memorySize); }
+    STDMETHODIMP GetXResolution(short* dpi) override { return GuardAnswer(dpi, Record().xResolution); }
+    STDMETHODIMP GetYResolution(short* dpi) override { return GuardAnswer(dpi, Record().yResolution); }
+    STDMETHODIMP GetCompression(long* code) override { return GuardAnswer(code, Record().compression); }
+    STDMETHODIMP GetFlags(long* flags) override { return GuardAnswer(flags, Record().flags); }
     STDMETHODIMP GetResolutionCount(long* count) override
     {
-        return Answer(count, Record().resolutions.size());
+        return GuardAnswer(count, Record().resolutions.size());
     }
 
     STDMETHODIMP GetResolution(long index, SIZE* size) override
@@ -43,12 +43,6 @@ class InformationPart final : public Part<CQelBitmapInformationCOM, IQelBitmapIn
     }
 
     const CQelBitmapInformation& Record() const { return Object().Record(); }
-
-    template <class Number, class Field>
-    HRESULT Answer(Number* out, Field field) const
-    {
-        return Guard([&] { Out(out) = static_cast<Number>(field); });
-    }
 };
 
 class TagsPart final : public Part<CQelBitmapInformationCOM, IQelBitmapInformationTags>

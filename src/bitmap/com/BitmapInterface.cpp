@@ -18,12 +18,13 @@ std::string Ansi(BSTR text)
     return ToAnsi(TextOf(text));
 }
 
-int Width(const RECT& rect)
+// A host's rectangle may span more than an int holds.
+int WidthOf(const RECT& rect)
 {
     return Truncate(static_cast<double>(rect.right) - rect.left);
 }
 
-int Height(const RECT& rect)
+int HeightOf(const RECT& rect)
 {
     return Truncate(static_cast<double>(rect.bottom) - rect.top);
 }
@@ -94,7 +95,7 @@ class BitmapPart final : public Part<CQelBitmapCOM, IQelBitmap>
             const CQelBitmap* native = FindNativeBitmap(Out(source));
             if (!native)
                 return E_FAIL;
-            (Bitmap().*reshape)(*native, area.left, area.top, Width(area), Height(area));
+            (Bitmap().*reshape)(*native, area.left, area.top, WidthOf(area), HeightOf(area));
             return S_OK;
         });
     }
@@ -148,7 +149,8 @@ class BitmapPart final : public Part<CQelBitmapCOM, IQelBitmap>
         return Guard([&] {
             VARIANT& answer = Out(pixels);
             const RECT& area = In(rectangle);
-            return AnswerPixels(Bitmap().GetPixels(area.left, area.top, Width(area), Height(area)), answer);
+            return AnswerPixels(Bitmap().GetPixels(area.left, area.top, WidthOf(area), HeightOf(area)),
+                                answer);
         });
     }
 
@@ -359,7 +361,7 @@ class BitmapPart final : public Part<CQelBitmapCOM, IQelBitmap>
             HandOut(copy, [&] {
                 const RECT& area = In(rectangle);
                 CQelBitmap result;
-                result.CopyRect(Bitmap(), area.left, area.top, Width(area), Height(area), fill);
+                result.CopyRect(Bitmap(), area.left, area.top, WidthOf(area), HeightOf(area), fill);
                 return MakeObject<CQelBitmapCOM>(result)->As<IQelBitmap>();
             });
         });

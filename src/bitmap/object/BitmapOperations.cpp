@@ -1,8 +1,10 @@
 #include "bitmap/Bitmap.h"
 
 #include "ComClass.h"
+#include "Geometry.h"
 #include "bitmap/object/BitmapData.h"
 #include "bitmap/tasks/Tasks.h"
+#include "framework/SafeArray.h"
 
 #include <cmath>
 
@@ -14,7 +16,7 @@ constexpr std::size_t kChannels = 3;
 
 bool SwapsSides(float turns)
 {
-    return std::fmod(std::fabs(turns), 0.5f) == 0.25f;
+    return std::fmod(std::fabs(turns), kHalfTurn) == kQuarterTurn;
 }
 
 void RotateAtOnce(MaskedImage& target, const MaskParameters& mask, float turns, bool grow, COLORREF fill)
@@ -49,7 +51,7 @@ SAFEARRAY& TwoDimensionalArray(const VARIANT& value)
 {
     if (!V_ISARRAY(&value))
         throw CQelOleException(DISP_E_BADVARTYPE);
-    SAFEARRAY* array = V_ISBYREF(&value) ? In(value.pparray) : value.parray;
+    SAFEARRAY* array = ArrayOf(value);
     if (SafeArrayGetDim(&Out(array)) != 2)
         throw CQelOleException(E_INVALIDARG);
     return *array;
@@ -209,8 +211,7 @@ void CQelBitmap::ApplyLUT(const VARIANT& tables)
         starts.push_back(static_cast<const BYTE*>(start));
     }
 
-    const VARTYPE type = tables.vt & VT_TYPEMASK;
-    if ((type == VT_I1 || type == VT_UI1) && SafeArrayGetElemsize(&array) == 1)
+    if (IsByteType(tables.vt & VT_TYPEMASK) && SafeArrayGetElemsize(&array) == 1)
         ApplyLUT(entries.Count(), starts);
 }
 

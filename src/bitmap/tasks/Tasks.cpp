@@ -1,5 +1,6 @@
 #include "bitmap/tasks/Tasks.h"
 
+#include "Geometry.h"
 #include "bitmap/object/BitmapData.h"
 
 #include <cstring>
@@ -18,7 +19,7 @@ void CQelBitmapRotateTask::Apply(MaskedImage& target, CQelBitmapData&) const
     target.image.Rotate(turns, false, kRotationFill);
     if (target.mask.IsValid()) {
         target.mask.Rotate(turns, false, kRotationFill);
-    } else if (turns != 0.25f && turns != 0.5f && turns != 0.75f) {
+    } else if (!IsSideways(turns) && turns != kHalfTurn) {
         // A new image is black, which as a mask is opaque.
         const SIZE size = target.image.GetSize();
         target.mask.Create(size.cx, size.cy, kMaskBits);

@@ -2,25 +2,18 @@
 
 // The 16-byte keys under which a cache keeps things, and the names of the elements that hold them.
 
-#include <objbase.h>
+#include "framework/Com.h"
 
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 
 namespace qel {
 
-/// Byte by byte as they lie in memory: the order of the stored index.
-struct KeyOrder
-{
-    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
-};
-
-using KeySet = std::set<GUID, KeyOrder>;
+using KeySet = std::set<GUID, GuidOrder>;
 
 template <class Value>
-using KeyMap = std::map<GUID, Value, KeyOrder>;
+using KeyMap = std::map<GUID, Value, GuidOrder>;
 
 /// 25 digits and capital letters.
 std::wstring FormatImageStreamName(const GUID& key);

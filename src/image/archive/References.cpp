@@ -91,7 +91,7 @@ std::vector<ComPtr<IQelImage>> ChildrenOf(IQelImage& image)
 KeySet Unreferenced(const Folder& cache, const KeySet& images, KeySet suspects)
 {
     std::vector<GUID> toSearch;
-    std::ranges::set_difference(images, suspects, std::back_inserter(toSearch), KeyOrder());
+    std::ranges::set_difference(images, suspects, std::back_inserter(toSearch), GuidOrder());
     while (!toSearch.empty() && !suspects.empty()) {
         const GUID image = toSearch.back();
         toSearch.pop_back();
