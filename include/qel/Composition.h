@@ -146,7 +146,7 @@ struct IQelImageContainerLabeled : IUnknown
 {
     /// A copy of the identifier, at first VT_EMPTY.
     STDMETHOD(GetIdentifier)(VARIANT* identifier) = 0;
-    /// Keeps a copy of any value. Plain numbers, dates and strings survive a save.
+    /// Keeps a copy of any value, or of what it refers to. Plain numbers, dates and strings survive a save.
     STDMETHOD(PutIdentifier)(VARIANT identifier) = 0;
     /// The text that marks the container while it is empty.
     STDMETHOD(GetLabel)(BSTR* label) = 0;

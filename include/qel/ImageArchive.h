@@ -37,7 +37,8 @@ struct IQelImageArchive : IUnknown
     STDMETHOD(Reserved)(void* unused) = 0;
     /// S_OK or S_FALSE.
     STDMETHOD(ContainsImage)(VARIANT key) = 0;
-    /// Loads the image the first time, and then answers that same object. Null when the storage has lost it.
+    /// Loads the image the first time, and then answers that same object, until another one of its identity
+    /// is stored. Null when the storage has lost it.
     STDMETHOD(GetImage)(VARIANT key, IQelImage** image) = 0;
     /// A new bitmap; E_INVALIDARG when the item has no preview.
     STDMETHOD(GetPreview)(VARIANT key, IQelBitmap** preview) = 0;

@@ -264,6 +264,23 @@ TEST_F(Archives, StoringAgainWritesAChangeDeepInACleanTree)
     EXPECT_EQ(Index().size(), before.size() + sizeof(GUID));
 }
 
+TEST_F(Archives, AFetchedImageStaysTheAnswerUntilAnotherObjectIsWrittenOverIt)
+{
+    const Archive archive = Open();
+    const Image leaf = SolidImage(kRed);
+    const Image page = PageOf(leaf, nullptr);
+    ASSERT_OK(archive->AddImage(Named(L"a"), page.Get(), nullptr));
+    const Image fetched = ImageIn(archive, Named(L"a"));
+    ASSERT_OK(archive->AddImage(Named(L"b"), fetched.Get(), nullptr));
+    EXPECT_EQ(ImageIn(archive, Named(L"b")), fetched);
+    ASSERT_OK(archive->RemoveImage(Named(L"b")));
+
+    Must(As<IQelBitmapImage>(leaf)->PutBitmap(SolidBitmap(kGreen).Get()));
+    ASSERT_OK(archive->RemoveImage(Named(L"a")));
+    ASSERT_OK(archive->AddImage(Named(L"a"), page.Get(), nullptr));
+    EXPECT_EQ(HalvesOf(ImageIn(archive, Named(L"a"))).first, kGreen);
+}
+
 TEST_F(Archives, ACancelledSaveListsNothingAndKeepsTheEarlierRecord)
 {
     const Image labeled = Numbered(1, Create<IQelImage>(CLSID_QelImageContainerLabeled));
@@ -369,6 +386,37 @@ TEST_F(Archives, AFailedWriteBackCanBeTriedAgain)
         EXPECT_OK(archive->AttachStorage(storage.Get()));
         EXPECT_EQ(HalvesOf(ImageIn(ArchiveIn(target), Named(L"a"))).first, kRed);
     }
+}
+
+TEST_F(Archives, NothingIsDeletedWhileTheStoredIndexListsIt)
+{
+    Add(L"a", Numbered(1, SolidImage(kRed)));
+    Disk disk;
+    Archive archive = ArchiveIn(HostStorage(storage, disk));
+    ASSERT_OK(archive->RemoveImage(Named(L"a")));
+    // The item list is written first, and the index second.
+    disk.failingCall = disk.calls + 2;
+    EXPECT_EQ(archive->AttachStorage(MemoryStorage().Get()), STG_E_MEDIUMFULL);
+    // The release tries the index once more.
+    disk.failingCall = disk.calls + 1;
+    archive.Reset();
+    EXPECT_EQ(NamesIn(Cache()), Names{ElementOf(1)});
+}
+
+TEST_F(Archives, ItDescribesItsOwnFailuresButNotThoseOfTheCachesStorage)
+{
+    Must(Open()->AddImage(Named(L"a"), Numbered(1, SolidImage(kRed)).Get(), SolidBitmap(kRed).Get()));
+    WriteElement(Inside(storage, L"Archive@Previews").Get(), ElementOf(1).c_str(), Hex("00"));
+    Disk disk;
+    const Archive archive = ArchiveIn(HostStorage(storage, disk));
+
+    ComPtr<IQelBitmap> preview;
+    EXPECT_EQ(archive->GetPreview(Named(L"a"), &preview), E_FAIL);
+    EXPECT_EQ(TakeErrorInfo().source, L"Larkspire.ImageArchive");
+
+    disk.failingCall = disk.calls + 1;
+    EXPECT_EQ(archive->AddImage(Named(L"b"), SolidImage(kBlue).Get(), nullptr), STG_E_MEDIUMFULL);
+    EXPECT_FALSE(TakeErrorInfo().present);
 }
 
 } // namespace
