@@ -25,7 +25,7 @@ const Case mask("keying: mask against JPEG decode", [] {
     test::Must(bitmap->Resample(6000, 4000, 0));
     const std::string file = DataFile("portrait.jpg");
     const _bstr_t path = std::wstring(file.begin(), file.end()).c_str();
-    test::Must(bitmap->SaveFile(path, static_cast<long>(kit::Format::Jpeg), 24, 10));
+    test::Must(bitmap->SaveFile(path, QelFormatJpeg, 24, 10));
     test::Must(bitmap->LoadFile(path, 0));
     const _bstr_t settings = test::SampledSettings(bitmap);
 

@@ -25,6 +25,5 @@ Bitmap Render(const Image& page, int dotsPerInch, Quality quality)
 
 void SavePng(const Bitmap& bitmap, const wchar_t* path)
 {
-    constexpr long kPngFormat = 75;
-    Check(bitmap->SaveFile(String(path), kPngFormat, 24, 0));
+    Check(bitmap->SaveFile(String(path), QelFormatPng, 24, 0));
 }
