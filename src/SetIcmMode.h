@@ -6,6 +6,11 @@
 
 namespace qel {
 
+inline bool IsColorManaged(HDC dc)
+{
+    return SetICMMode(dc, ICM_QUERY) == ICM_ON;
+}
+
 /// Puts back the colour management of up to three device contexts, which a copy between them must switch
 /// off. A null context, and one that does not tell its mode, is left alone.
 class CQelIcmModeGuard : Immovable

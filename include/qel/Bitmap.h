@@ -242,10 +242,16 @@ struct IQelBitmapLUT : IUnknown
     STDMETHOD(ApplyLUT)(const VARIANT* tables) = 0;
 };
 
+enum QelMarkFlags
+{
+    QelMarkBright = 0,     ///< three brightened bands at fixed heights
+    QelMarkTinted = 0x100, ///< a red, a green and a blue band at random heights
+};
+
 QEL_INTERFACE(IQelBitmapMark, "A17941B4-164D-4026-BE23-5363D6846F2A")
 struct IQelBitmapMark : IUnknown
 {
-    /// Recorded: lays tinted bands across the final image. The draft never shows them.
+    /// Recorded: lays three bands across the final image, as `QelMarkFlags` say. The draft never shows them.
     STDMETHOD(Mark)(long flags) = 0;
 };
 

@@ -78,6 +78,19 @@ TEST(HandlePaint, InterpolatesOnlyForPrintingWhenTheRegistrySaysSo)
     }
 }
 
+TEST(HandlePaint, ScalesBicubicallyWhenTheRegistrySaysSo)
+{
+    const ImageFlag flag("BicubicUpsize", 1);
+    constexpr COLORREF kDark = RGB(64, 64, 64), kLight = RGB(192, 192, 192);
+    Handle image = Picture(4, {kDark, kDark, kLight, kLight});
+    const Canvas canvas(8, 1);
+    image.Paint(canvas, canvas.Rect(), {0, 0, 4, 1}, 0, false);
+    image.Resample(image, 8, 1);
+    // Only the bicubic filter overshoots beside an edge.
+    EXPECT_EQ(PixelsOf(image)[2], RGB(55, 55, 55));
+    EXPECT_EQ(canvas.At(2, 0), RGB(55, 55, 55));
+}
+
 TEST(HandlePaint, BlendsThroughTheMaskInsideTheClipAlone)
 {
     constexpr COLORREF kBeneath = RGB(200, 10, 90);

@@ -50,8 +50,9 @@ TEST(ToneTable, FollowsItsCurve)
 
 TEST(HandleAdjust, LooksUpEachChannelAndThenAll)
 {
-    // Rows of several vectors and a remainder.
-    Handle image = Noise(201, 20);
+    // Every form that the processor has takes a part of each row: blocks of 64 pixels, one of 32, and the
+    // rest.
+    Handle image = Noise(2 * 64 + 32 + 9, 60);
     const CQelToneTable red(CQelLevelsCurve::WithGamma(2)), green({.offset = 9}), blue({.outputHigh = 99});
     Colors expected = PixelsOf(image);
     for (COLORREF& color : expected)

@@ -147,7 +147,7 @@ public:
     /// What the rectangle holds beyond the source is filled.
     void CopyRectFrom(CQelBitmapHandle& source, int x, int y, int width, int height, COLORREF fill);
 
-    // Editing in place (BitmapHandleEdit.cpp, BitmapHandleAdjust.cpp).
+    // Editing in place (BitmapHandleEdit.cpp, BitmapHandleMark.cpp, BitmapHandleAdjust.cpp).
 
     /// Counter-clockwise. Quarter turns always grow the canvas.
     void Rotate(float turns, bool growCanvas, COLORREF fill);
@@ -172,14 +172,20 @@ public:
 
     // Reading and writing rows (BitmapHandleRows.cpp). An image of fewer than 24 bits is widened to 24.
 
+    static constexpr int kAllRows = -1;
+
     /// The part of the rectangle that lies inside the image; an empty block when there is none.
     CQelPixelBlock GetPixels(int x, int y, int width, int height);
     /// Rows outside the image keep their place in the buffer and are skipped. Alpha is left alone.
     void ReadPixels16(Pixels16& pixels, int firstRow = 0, int rowCount = kAllRows);
     void WritePixels16(const Pixels16& pixels, int firstRow = 0, int rowCount = kAllRows);
 
-    // Masks. This handle becomes the mask: 8 bits, 0 keeps a pixel and 255 removes
-    // it.
+    // Masks (BitmapHandleMasks.cpp, BitmapHandleRegions.cpp, keying/). This handle becomes the mask.
+
+    static constexpr int kMaskBits = 8;
+    static constexpr BYTE kKeptLevel = 0;
+    static constexpr BYTE kRemovedLevel = 255;
+    static constexpr BYTE kUndecidedLevel = 0x80;
 
     void BuildChromaKeyMask(CQelBitmapHandle& image, const CQelChromaKeyParameters& parameters);
     void BuildColorMask(CQelBitmapHandle& image, COLORREF key);
@@ -190,7 +196,8 @@ public:
     /// and `kUndecidedLevel` elsewhere.
     void CreateRegionMask(const CQelSampleRegions& regions, SIZE size);
 
-    // Painting (BitmapHandlePaint.cpp). `source` is in pixels; a quarter turn also turns `destination`.
+    // Painting (BitmapHandlePaint.cpp, keying/). `source` is in pixels; a quarter turn also turns
+    // `destination`.
 
     void Paint(HDC target, const RECT& destination, const RECT& source, float rotation, bool print,
                DWORD rasterOperation = SRCCOPY);
@@ -199,13 +206,10 @@ public:
     void PaintKeyed(HDC target, const RECT& destination, const RECT& source, float rotation,
                     const CQelBitmapAdjustments& adjustments, const CQelSampleRegions& regions, bool print);
 
-    // Scanners and cameras (BitmapHandleTwain.cpp). A depth of 0 keeps the one that is delivered.
+    // Scanners and cameras (twain/). A depth of 0 keeps the one that is delivered.
 
     static void TwainSelectSource(HWND window);
     void TwainAcquire(HWND window, int bitsPerPixel);
-
-    static constexpr int kAllRows = -1;
-    static constexpr BYTE kUndecidedLevel = 0x80;
 
 private:
     /// An image file that has not been decoded. Its bytes never change, so copies share them.

@@ -1,6 +1,8 @@
 #include "bitmap/handle/Adjustments.h"
 #include "bitmap/handle/BitmapHandle.h"
+#include "bitmap/handle/pixels/LookUp.h"
 #include "bitmap/handle/pixels/Toning.h"
+#include "bitmap/handle/pixels/UnsharpMask.h"
 #include "framework/Numbers.h"
 
 #include <numeric>
@@ -12,6 +14,14 @@ namespace {
 int KitChange(float amount)
 {
     return Truncate(double{amount} * kit::kFullChange);
+}
+
+/// Visits the rows of a 24-bit bitmap in the order in which they lie in memory.
+template <class Visit>
+void ForEachRow(kit::Bitmap& bitmap, Visit visit)
+{
+    for (int row = 0; row < bitmap.Height(); ++row)
+        visit(TrueColorRow(bitmap, bitmap.StoredRowNumber(row)));
 }
 
 } // namespace
@@ -43,20 +53,17 @@ void CQelBitmapHandle::Saturation(float saturation)
 void CQelBitmapHandle::MonoTone(const CQelMonoToneParameters& parameters)
 {
     GreyScale();
-    kit::Bitmap& bitmap = GetTrueColor();
     const MonoToning toning(parameters);
-    for (int row = 0; row < bitmap.Height(); ++row) {
+    ForEachRow(GetTrueColor(), [&](std::span<BYTE> row) {
         CheckNotCancelled();
-        toning.Apply(TrueColorRow(bitmap, bitmap.StoredRowNumber(row)));
-    }
+        toning.Apply(row);
+    });
 }
 
 void CQelBitmapHandle::Balance(const CQelBalanceParameters& parameters)
 {
-    kit::Bitmap& bitmap = GetTrueColor();
     const ColorBalance balance(parameters);
-    for (int row = 0; row < bitmap.Height(); ++row)
-        balance.Apply(TrueColorRow(bitmap, bitmap.StoredRowNumber(row)));
+    ForEachRow(GetTrueColor(), [&](std::span<BYTE> row) { balance.Apply(row); });
 }
 
 void CQelBitmapHandle::ApplyLUT(const CQelToneTable& red, const CQelToneTable& green,
@@ -64,9 +71,12 @@ void CQelBitmapHandle::ApplyLUT(const CQelToneTable& red, const CQelToneTable& g
 {
     if (all)
         return ApplyLUT(red * *all, green * *all, blue * *all);
-    kit::Bitmap& bitmap = GetTrueColor();
-    for (int row = 0; row < bitmap.Height(); ++row)
-        LookUpRow(TrueColorRow(bitmap, bitmap.StoredRowNumber(row)), red, green, blue);
+    ForEachRow(GetTrueColor(), [&](std::span<BYTE> row) { LookUpRow(row, red, green, blue); });
+}
+
+void CQelBitmapHandle::UnsharpMask(int size, int amount)
+{
+    Sharpen(GetTrueColor(), size, amount);
 }
 
 void CQelBitmapHandle::ApplyAdjustments(const CQelBitmapAdjustments& adjustments)

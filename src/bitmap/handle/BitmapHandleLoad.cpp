@@ -8,7 +8,6 @@ namespace {
 
 /// Its resolutions can be loaded but not listed.
 constexpr kit::Format kScalableFormat{115};
-constexpr int kAlphaBits = 32;
 
 /// Unless a depth is asked for, an alpha channel does not stay in the image.
 int WantedDepth(const kit::FileInfo& info, int asked)

@@ -3,14 +3,6 @@
 
 namespace qel {
 
-namespace {
-
-constexpr int kMaskBits = 8;
-constexpr BYTE kKept = 0;
-constexpr BYTE kRemoved = 255;
-
-} // namespace
-
 template <class MaskValue>
 void CQelBitmapHandle::BuildMask(CQelBitmapHandle& image, MaskValue valueOf)
 {
@@ -42,7 +34,7 @@ void CQelBitmapHandle::BuildChromaKeyMask(CQelBitmapHandle& image, const CQelChr
 void CQelBitmapHandle::BuildColorMask(CQelBitmapHandle& image, COLORREF key)
 {
     BuildMask(image, [key](BYTE red, BYTE green, BYTE blue) {
-        return RGB(red, green, blue) == key ? kRemoved : kKept;
+        return RGB(red, green, blue) == key ? kRemovedLevel : kKeptLevel;
     });
 }
 

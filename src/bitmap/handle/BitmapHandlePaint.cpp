@@ -1,4 +1,5 @@
 #include "Geometry.h"
+#include "SetIcmMode.h"
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/MemoryDC.h"
 #include "bitmap/handle/PaintArea.h"
@@ -11,7 +12,8 @@ namespace qel {
 
 namespace {
 
-constexpr COLORREF kRotationFill = RGB(255, 0, 0);
+/// What a turned image leaves uncovered.
+constexpr COLORREF kCornerFill = RGB(255, 0, 0);
 /// Small enough to stay in the processor's cache from the copy in to the copy out.
 constexpr int kBandPixels = 1 << 17;
 
@@ -24,11 +26,6 @@ SIZE SizeOf(const RECT& rect)
 bool IsSameSize(const RECT& first, const RECT& second)
 {
     return SizeOf(first).cx == SizeOf(second).cx && SizeOf(first).cy == SizeOf(second).cy;
-}
-
-bool IsQuarterTurns(float rotation)
-{
-    return IsSideways(rotation) || rotation == kHalfTurn;
 }
 
 kit::DisplayMode DisplayModeFor(const RECT& destination, const RECT& source, bool print)
@@ -84,8 +81,7 @@ void CQelBitmapHandle::Paint(HDC target, const RECT& destination, const RECT& so
     if (rotation != 0) {
         rotated = RotatedPart(source, rotation, print);
         // Any other turn is seen through the unturned rectangle.
-        const SIZE shown =
-            IsQuarterTurns(rotation) ? SIZE{rotated.Width(), rotated.Height()} : SizeOf(source);
+        const SIZE shown = IsAxisAligned(rotation) ? SIZE{rotated.Width(), rotated.Height()} : SizeOf(source);
         part = {0, 0, shown.cx, shown.cy};
         OffsetRect(&part, (rotated.Width() - shown.cx) / 2, (rotated.Height() - shown.cy) / 2);
     }
@@ -105,10 +101,10 @@ kit::Bitmap CQelBitmapHandle::RotatedPart(const RECT& source, float rotation, bo
     if (!whole)
         cropped.CropFrom(*this, source.left, source.top, SizeOf(source).cx, SizeOf(source).cy);
 
-    const bool resample = print && !IsQuarterTurns(rotation);
+    const bool resample = print && !IsAxisAligned(rotation);
     kit::Bitmap rotated;
     Check(RotateKit(whole ? m_bitmap : cropped.m_bitmap, rotated,
-                    {Truncate(rotation * -kit::kFullTurn), !resample, resample, kRotationFill}));
+                    {Truncate(rotation * -kit::kFullTurn), !resample, resample, kCornerFill}));
     return rotated;
 }
 
@@ -119,7 +115,8 @@ void CQelBitmapHandle::PaintMasked(HDC target, const RECT& destination, const RE
     if (IsRectEmpty(&area))
         return;
 
-    if (rotation == 0 && IsSameSize(destination, source) && IsUnscaled(target) &&
+    // Colours are managed only while GDI is given the image, which the short way never does.
+    if (rotation == 0 && IsSameSize(destination, source) && IsUnscaled(target) && !IsColorManaged(target) &&
         GetBitmap().BitsPerPixel() == kTrueColorBits && mask.GetBitmap().IsGrey() &&
         Covers(m_bitmap, source) && Covers(mask.m_bitmap, source)) {
         BlendPixelForPixel(

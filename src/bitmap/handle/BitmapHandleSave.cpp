@@ -8,8 +8,6 @@ namespace qel {
 
 namespace {
 
-constexpr int kAlphaBits = 32;
-
 bool HoldsAlpha(kit::Format format, int bitsPerPixel)
 {
     using enum kit::Format;

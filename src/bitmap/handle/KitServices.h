@@ -14,6 +14,8 @@ namespace qel {
 /// The depth at which the module's own kernels work: a byte each of blue, green and red.
 inline constexpr int kTrueColorBits = 24;
 inline constexpr int kTrueColorBytes = 3;
+/// The same with a byte of alpha.
+inline constexpr int kAlphaBits = 32;
 
 /// The row `y` of a 24-bit bitmap without its padding.
 inline std::span<BYTE> TrueColorRow(kit::Bitmap& bitmap, int y)

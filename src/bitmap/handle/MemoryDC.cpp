@@ -61,13 +61,18 @@ void CQelMemoryDC::Create(HDC target, int width, int height, int xDotsPerInch, i
 
 void CQelMemoryDC::Release()
 {
+    TakeBitmap();
+}
+
+GdiBitmap CQelMemoryDC::TakeBitmap()
+{
     // A bitmap cannot be deleted while it is selected.
     if (m_dc)
         SelectObject(m_dc, std::exchange(m_previous, nullptr));
     m_dc.Reset();
-    m_bitmap.Reset();
     m_header = {};
     m_bits = nullptr;
+    return std::move(m_bitmap);
 }
 
 int CQelMemoryDC::Stride() const

@@ -24,13 +24,7 @@ public:
                 Where where = Where::current());
     void Release();
     /// Releases the context and gives the DIB section to the caller.
-    GdiBitmap TakeBitmap()
-    {
-        SelectObject(m_dc, std::exchange(m_previous, nullptr));
-        GdiBitmap bitmap = std::move(m_bitmap);
-        Release();
-        return bitmap;
-    }
+    GdiBitmap TakeBitmap();
 
     /// Null until created.
     HDC Get() const { return m_dc; }

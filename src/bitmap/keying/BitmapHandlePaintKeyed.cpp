@@ -1,5 +1,6 @@
 // Live keying: the image is keyed at the size at which it is drawn, over what the target already shows.
 
+#include "Geometry.h"
 #include "SetIcmMode.h"
 #include "bitmap/handle/Adjustments.h"
 #include "bitmap/handle/BitmapHandle.h"
@@ -18,9 +19,8 @@ constexpr std::int64_t kBandBytes = 24 * 1024 * 1024;
 
 int GetKeyingBandCount(const RECT& area)
 {
-    const int height = area.bottom - area.top;
-    const std::int64_t bytes = std::int64_t{kTrueColorBytes} * (area.right - area.left) * height;
-    return static_cast<int>(std::min<std::int64_t>((bytes + kBandBytes - 1) / kBandBytes, height));
+    const std::int64_t bytes = std::int64_t{kTrueColorBytes} * Width(area) * Height(area);
+    return static_cast<int>(std::min<std::int64_t>((bytes + kBandBytes - 1) / kBandBytes, Height(area)));
 }
 
 /// What all bands of one drawing share.
@@ -57,7 +57,7 @@ public:
         for (int y = 0; y < m_height; ++y)
             NarrowRow(&composite[y * m_width], m_result.Row(y).data(), m_width);
 
-        if (!m_drawing.adjustments.IsNeutral() || SetICMMode(m_scratch, ICM_QUERY) == ICM_ON)
+        if (!m_drawing.adjustments.IsNeutral() || IsColorManaged(m_scratch))
             AdjustForeground(composite, matte);
         if (m_drawing.regionMask.IsValid())
             ApplyRegions();
@@ -95,12 +95,10 @@ private:
     void AdjustForeground(const Pixels16& composite, const Pixels16& matte) const
     {
         PaintAdjusted(composite);
-        Bytes mask(m_width * kTrueColorBytes);
+        Bytes mask(m_width);
         for (int y = 0; y < m_height; ++y) {
-            for (int x = 0; x < m_width; ++x)
-                std::fill_n(&mask[x * kTrueColorBytes], kTrueColorBytes,
-                            255 - (matte[y * m_width + x].alpha >> 8));
-            BlendRow(m_result.Row(y), m_scratch.Row(y).data(), mask.data());
+            MatteToMask(&matte[y * m_width], mask.data(), m_width);
+            BlendRowByPixel(m_result.Row(y), m_scratch.Row(y).data(), mask.data());
         }
     }
 
@@ -127,8 +125,8 @@ private:
 
     KeyedDrawing& m_drawing;
     const RECT m_area;
-    const int m_width = m_area.right - m_area.left;
-    const int m_height = m_area.bottom - m_area.top;
+    const int m_width = Width(m_area);
+    const int m_height = Height(m_area);
     const CQelMemoryDC m_result{m_drawing.target, m_width, m_height};
     const CQelMemoryDC m_scratch{m_drawing.target, m_width, m_height};
     Pixels16 m_background;
@@ -166,7 +164,7 @@ void CQelBitmapHandle::PaintKeyed(HDC target, const RECT& destination, const REC
         drawing.regionMask.CreateRegionMask(regions, GetSize());
 
     const int bands = GetKeyingBandCount(area);
-    const auto topOf = [&](int band) { return area.top + MulDiv(area.bottom - area.top, band, bands); };
+    const auto topOf = [&](int band) { return area.top + MulDiv(Height(area), band, bands); };
     for (int band = 0; band < bands; ++band)
         PaintBand(drawing, {area.left, topOf(band), area.right, topOf(band + 1)});
 }

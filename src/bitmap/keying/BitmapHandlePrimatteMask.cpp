@@ -24,12 +24,6 @@ void ReadBand(const kit::Bitmap& image, int firstRow, int rows, Pixels16& pixels
     }
 }
 
-void MatteToMask(const CQelPixel16* matte, BYTE* mask, int width)
-{
-    for (int x = 0; x < width; ++x)
-        mask[x] = static_cast<BYTE>(255 - (matte[x].alpha >> 8));
-}
-
 /// Lets the sample regions overrule the engine.
 void ApplyRegions(const CQelSampleRegions& regions, kit::Bitmap& mask)
 {
@@ -40,8 +34,10 @@ void ApplyRegions(const CQelSampleRegions& regions, kit::Bitmap& mask)
         const auto levels = regionMask.GetBitmap().Row(y);
         const auto row = mask.Row(y);
         for (int x = 0; x < mask.Width(); ++x) {
-            if (levels[x] != CQelBitmapHandle::kUndecidedLevel)
-                row[x] = levels[x] > CQelBitmapHandle::kUndecidedLevel ? 0 : 255;
+            if (levels[x] > CQelBitmapHandle::kUndecidedLevel)
+                row[x] = CQelBitmapHandle::kKeptLevel;
+            else if (levels[x] < CQelBitmapHandle::kUndecidedLevel)
+                row[x] = CQelBitmapHandle::kRemovedLevel;
         }
     }
 }
@@ -58,7 +54,7 @@ void CQelBitmapHandle::BuildPrimatteMask(CQelBitmapHandle& image, const CQelBitm
 
     // A mask is built only while there is none, so one left by a failure would pass for a finished one.
     CQelBitmapHandle built;
-    built.Create(width, height, 8);
+    built.Create(width, height, kMaskBits);
     kit::Bitmap& mask = built.GetBitmap();
 
     const PrimatteEngine engine = RequirePrimatteEngine(adjustments.settings);

@@ -14,7 +14,6 @@ void CQelBitmapMarkTask::Apply(MaskedImage& target, CQelBitmapData&) const
 
 void CQelBitmapRotateTask::Apply(MaskedImage& target, CQelBitmapData&) const
 {
-    constexpr int kMaskBits = 8;
     const float turns = m_parameters;
     target.image.Rotate(turns, false, kRotationFill);
     if (target.mask.IsValid()) {
@@ -22,7 +21,7 @@ void CQelBitmapRotateTask::Apply(MaskedImage& target, CQelBitmapData&) const
     } else if (!IsSideways(turns) && turns != kHalfTurn) {
         // A new image is black, which as a mask is opaque.
         const SIZE size = target.image.GetSize();
-        target.mask.Create(size.cx, size.cy, kMaskBits);
+        target.mask.Create(size.cx, size.cy, CQelBitmapHandle::kMaskBits);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "effects/filters/FilterE6XP.h"
 
+#include "bitmap/handle/pixels/LookUp.h"
 #include "kit/Cpu.h"
 
 #include <algorithm>

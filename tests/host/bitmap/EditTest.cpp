@@ -137,7 +137,7 @@ TEST_F(Editing, OnlyTheFinalImageBearsTheMark)
     const auto grey = [](int, int) { return RGB(64, 64, 64); };
     const Bitmap bitmap = Painted(1, 300, grey);
     ASSERT_OK(bitmap->SetSuspendTasks(1));
-    ASSERT_OK(As<IQelBitmapMark>(bitmap)->Mark(0x100));
+    ASSERT_OK(As<IQelBitmapMark>(bitmap)->Mark(QelMarkTinted));
     const Bytes stored = Stored(bitmap);
     EXPECT_TRUE(EndsWith(stored, Record().Put(1, Text("!"))));
     EXPECT_NE(PixelsOf(bitmap), Picture(1, 300, grey));

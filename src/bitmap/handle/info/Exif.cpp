@@ -129,7 +129,8 @@ public:
         if (next != 0 && m_reader.Holds(next, kCountBytes) && m_reader.Holds(next, DirectoryBytes(next)))
             m_info.flags |= m_info.kHasStamp;
         m_info.SetOrientationTag(m_orientation);
-        StoreResolution();
+        if (m_unit == kInches || m_unit == kCentimetres)
+            m_info.SetResolution(m_resolution.x, m_resolution.y, m_unit == kCentimetres);
     }
 
 private:
@@ -229,16 +230,6 @@ private:
         return Variant(MakeBstr(text));
     }
 
-    void StoreResolution()
-    {
-        if (m_resolution.x == 0 || m_resolution.y == 0)
-            return;
-        if (m_unit == kInches)
-            m_info.resolution = m_resolution;
-        else if (m_unit == kCentimetres)
-            m_info.resolution = {PerInch(m_resolution.x), PerInch(m_resolution.y)};
-    }
-
     CQelByteOrderReader m_reader;
     CQelKitFileInfo& m_info;
     std::size_t m_allowance;
@@ -258,11 +249,6 @@ bool ReadExifBlock(std::span<const BYTE> block, CQelKitFileInfo& info)
     } catch (const Damaged&) {
         return false;
     }
-}
-
-int PerInch(int perCentimetre)
-{
-    return Round(perCentimetre * 254.0 / 100);
 }
 
 } // namespace qel

@@ -10,7 +10,4 @@ namespace qel {
 /// Exif segment. False when that is damaged; the tags read until then stay.
 bool ReadExifBlock(std::span<const BYTE> block, CQelKitFileInfo& info);
 
-/// Dots per centimetre as dots per inch, rounded.
-int PerInch(int perCentimetre);
-
 } // namespace qel

@@ -135,11 +135,8 @@ void ReadJfifSegment(Payload payload, kit::FileInfo& info)
     if (!StartsWith(payload, "JFIF\0"sv))
         return;
 
-    const kit::Resolution density{BigEndianWord(payload, 8), BigEndianWord(payload, 10)};
-    if (payload[7] == kInches)
-        info.resolution = density;
-    else if (payload[7] == kCentimetres)
-        info.resolution = {PerInch(density.x), PerInch(density.y)};
+    if (const BYTE unit = payload[7]; unit == kInches || unit == kCentimetres)
+        info.SetResolution(BigEndianWord(payload, 8), BigEndianWord(payload, 10), unit == kCentimetres);
     if (payload[12] != 0 && payload[13] != 0)
         info.flags |= info.kHasStamp;
     SetFormatOnce(info, kit::Format::Jpeg);

@@ -22,6 +22,12 @@ void NarrowRow(const CQelPixel16* pixels, std::uint8_t* bytes, int width)
     }
 }
 
+void MatteToMask(const CQelPixel16* matte, std::uint8_t* mask, int width)
+{
+    for (const CQelPixel16& pixel : std::span(matte, width))
+        *mask++ = UINT8_MAX - HIBYTE(pixel.alpha);
+}
+
 void DibToPixels16(const CQelMemoryDC& surface, Pixels16& pixels)
 {
     const std::size_t width = surface.Width();

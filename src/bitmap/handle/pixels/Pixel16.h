@@ -23,6 +23,9 @@ using Pixels16 = std::vector<CQelPixel16>;
 void WidenRow(const std::uint8_t* bytes, CQelPixel16* pixels, int width);
 void NarrowRow(const CQelPixel16* pixels, std::uint8_t* bytes, int width);
 
+/// Turns the coverage of a run of pixels into a mask, where 0 keeps a pixel.
+void MatteToMask(const CQelPixel16* matte, std::uint8_t* mask, int width);
+
 /// Sizes the buffer to the surface and reads that.
 void DibToPixels16(const CQelMemoryDC& surface, Pixels16& pixels);
 

@@ -2,7 +2,7 @@
 
 // The two colour changes that pass through hue, saturation and value. Both work on runs of 24-bit pixels.
 
-#include "bitmap/handle/pixels/ToneTable.h"
+#include "bitmap/handle/pixels/LookUp.h"
 
 #include <qel/BitmapRecords.h>
 
