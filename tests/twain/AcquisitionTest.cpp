@@ -31,10 +31,19 @@ constexpr struct
     {"reset", true, 1, 5, 0x007},
 };
 
+// The protocol's records are aligned to two bytes only.
 template <class Value>
-Value& At(void* record, int offset)
+Value At(const void* record, int offset)
 {
-    return *reinterpret_cast<Value*>(static_cast<char*>(record) + offset);
+    Value value;
+    std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof(value));
+    return value;
+}
+
+template <class Value>
+void Put(void* record, int offset, Value value)
+{
+    std::memcpy(static_cast<char*>(record) + offset, &value, sizeof(value));
 }
 
 /// Three pixels by two at 8 bits: the top row red, the bottom row blue.
@@ -90,13 +99,13 @@ struct Scanner final : Script
                 PostQuitMessage(7);
         } else if (name == "event") {
             EXPECT_TRUE(IsWindow(parent) && !IsWindowEnabled(parent));
-            At<std::uint16_t>(record, 4) = plot.request;
+            Put(record, 4, plot.request);
             return kSourceEvent;
         } else if (name == "image") {
-            At<HGLOBAL>(record, 0) = delivered = ScannedDib();
+            Put(record, 0, delivered = ScannedDib());
             return kTransferDone;
         } else if (name == "end") {
-            At<std::uint16_t>(record, 0) = plot.imagesLeft;
+            Put(record, 0, plot.imagesLeft);
         }
         return 0;
     }
