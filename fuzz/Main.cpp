@@ -37,10 +37,16 @@ bool RunOne(const Target& target, const std::string& name, const Bytes& input)
 {
     Watch(name, input);
     heap::SetGuardSide(Random(input).OneIn(4) ? heap::GuardSide::Before : heap::GuardSide::Behind);
-    RestartIdentities(kFirstFreshIdentity);
-    const bool loaded = target.run(input);
-    if (ServerHasObjects())
-        Fail("an object was leaked");
+    bool loaded;
+    const auto keepsMemory = [&] {
+        const std::size_t blocks = heap::BlocksInUse();
+        RestartIdentities(kFirstFreshIdentity);
+        loaded = target.run(input);
+        return heap::BlocksInUse() > blocks;
+    };
+    // The first run may fill a cache.
+    if (keepsMemory() && keepsMemory())
+        Fail(ServerHasObjects() ? "an object was leaked" : "memory was leaked");
     return loaded;
 }
 

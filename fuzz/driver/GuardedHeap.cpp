@@ -53,6 +53,7 @@ std::size_t g_usedPages = 1;
 Slot* g_slotOfPage[kArenaPages];
 /// By the logarithm of their pages, the longest unused first.
 std::deque<Slot*> g_freeSlots[std::bit_width(kLargestBlock / kPage)];
+std::size_t g_blocksInUse;
 GuardSide g_side = GuardSide::Behind;
 
 void Fill(std::span<BYTE> bytes, BYTE value)
@@ -120,6 +121,7 @@ void* Allocate(std::size_t size)
         g_side == GuardSide::Before ? 0 : (slot.pages.size() - size) / kAlignment * kAlignment;
     slot.block = slot.pages.subspan(offset, size);
     slot.inUse = true;
+    ++g_blocksInUse;
     Fill(slot.Before(), kBeside);
     Fill(slot.Filled(), kFresh);
     Fill(slot.Behind(), kBeside);
@@ -143,7 +145,13 @@ void Free(void* block)
         Fail("bytes beside a block were written to");
     Fill(slot.Filled(), kFreed);
     slot.inUse = false;
+    --g_blocksInUse;
     FreeSlotsOf(slot.pages.size() / kPage).push_back(&slot);
+}
+
+std::size_t BlocksInUse()
+{
+    return g_blocksInUse;
 }
 
 } // namespace fuzz::heap

@@ -22,5 +22,6 @@ void* Allocate(std::size_t size);
 bool Owns(const void* block);
 std::size_t SizeOf(const void* block);
 void Free(void* block);
+std::size_t BlocksInUse();
 
 } // namespace fuzz::heap

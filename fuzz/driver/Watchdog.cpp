@@ -2,8 +2,10 @@
 
 #include "driver/Modules.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -33,22 +35,30 @@ void PrintFrame(const BYTE* code)
     }
 }
 
+bool IsOurCode(const BYTE* code)
+{
+    return std::ranges::any_of(Modules(), [&](const Module& module) { return module.HoldsCode(code); });
+}
+
 bool IsReturnAddress(const BYTE* code)
 {
     constexpr BYTE kDirectCall = 0xE8;
     constexpr BYTE kIndirectCall = 0xFF;
-    for (const Module& module : Modules()) {
-        if (module.HoldsCode(code))
-            return code[-5] == kDirectCall || code[-2] == kIndirectCall || code[-3] == kIndirectCall ||
-                   code[-6] == kIndirectCall;
-    }
-    return false;
+    return IsOurCode(code) && (code[-5] == kDirectCall || code[-2] == kIndirectCall ||
+                               code[-3] == kIndirectCall || code[-6] == kIndirectCall);
 }
 
 /// Without frame pointers the stack can only be searched, so some of the callers may be stale.
 void PrintTrace()
 {
-    PrintFrame(reinterpret_cast<const BYTE*>(g_context.Eip));
+    const auto* const code = reinterpret_cast<const BYTE*>(g_context.Eip);
+    MEMORY_BASIC_INFORMATION region;
+    char path[MAX_PATH];
+    if (code && VirtualQuery(code, &region, sizeof(region)) &&
+        GetModuleFileNameA(static_cast<HMODULE>(region.AllocationBase), path, MAX_PATH))
+        std::printf("  in %s %#x\n", path,
+                    static_cast<unsigned>(code - static_cast<BYTE*>(region.AllocationBase)));
+    PrintFrame(code);
     int frames = 0;
     for (auto word = reinterpret_cast<const BYTE* const*>(g_context.Esp);
          word < g_thread->StackBase && frames < kDeepestTrace; ++word) {
@@ -93,24 +103,19 @@ void Guard(HANDLE watched, int secondsForOneInput)
         Sleep(INFINITE);
 }
 
-const char* NameOfCrash(DWORD code)
+/// By the instruction, since an emulator may report every fault under one code.
+const char* NameOfCrash(const EXCEPTION_RECORD& crash)
 {
-    switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION:
-        return "access violation";
-    case EXCEPTION_ILLEGAL_INSTRUCTION:
-        return "undefined behaviour";
-    case EXCEPTION_STACK_OVERFLOW:
-        return "stack overflow";
-    default:
-        return "crash";
-    }
+    constexpr BYTE kTrap[] = {0x0F, 0x0B};
+    const bool trapped = IsOurCode(static_cast<const BYTE*>(crash.ExceptionAddress)) &&
+                         std::memcmp(crash.ExceptionAddress, kTrap, sizeof(kTrap)) == 0;
+    return trapped ? "undefined behaviour" : "crash";
 }
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* crash)
 {
     g_context = *crash->ContextRecord;
-    HandOver(NameOfCrash(crash->ExceptionRecord->ExceptionCode));
+    HandOver(NameOfCrash(*crash->ExceptionRecord));
 }
 
 } // namespace

@@ -26,7 +26,11 @@ void Filler::operator()(const RECT& rect) const
         FillRect(m_dc, &ordered, m_brush);
         return;
     }
-    const POINT corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    POINT corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    // A polygon costs time for every row it spans, seen or not.
+    constexpr LONG kFurthest = 1 << 19;
+    for (POINT& corner : corners)
+        corner = {std::clamp(corner.x, -kFurthest, kFurthest), std::clamp(corner.y, -kFurthest, kFurthest)};
     const Selection brush(m_dc, m_brush);
     const Selection pen(m_dc, GetStockObject(NULL_PEN));
     Polygon(m_dc, corners, std::size(corners));
