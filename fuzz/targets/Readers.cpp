@@ -26,6 +26,8 @@ const Canvas& Page()
 _bstr_t AsFile(const Bytes& input)
 {
     static const TempFolder folder;
+    // Some file systems write a file out at once when it replaces another's content.
+    DeleteFileA(folder.Path("input").c_str());
     WriteFileBytes(folder.Path("input"), input);
     return folder.WidePath("input").c_str();
 }

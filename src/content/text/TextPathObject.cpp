@@ -46,7 +46,7 @@ void CQelTextPathObject::Draw(HDC dc, CQelTextLayoutRequest request, const RECT&
         const std::size_t run = formats.Find(unit);
         pen.Use(layout.fonts[formats.Slot(run)], glyph.angle + NormalAngle(angle), formats[run].ShownColor());
         const POINT start = TurnWithBox(glyph.start, box, angle);
-        ExtTextOutW(dc, start.x, start.y, 0, nullptr, &Document().Text()[unit], 1, nullptr);
+        pen.Paint(start, {&Document().Text()[unit], 1}, nullptr);
     }
 }
 

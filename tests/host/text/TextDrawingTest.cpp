@@ -78,6 +78,17 @@ std::string PdfPath(const TextHost& host, const RECT& box, short pixelsPerInch)
 
 } // namespace
 
+TEST_F(TextDrawing, GlyphsTooLargeForABitmapKeepTheirPlaceAndColour)
+{
+    const TextHost host(CLSID_QelTextImage, L"\u2588\u2588\u2588");
+    const QELCHARFORMAT red{.mask = QelCharMask::Color, .color = kRed};
+    Must(host.content->SetCharFormat(1, 1, &red));
+    host.SetPixelSize(30000);
+    const Canvas canvas(TextHost::kSide, TextHost::kSide);
+    ASSERT_OK(host.Draw(canvas));
+    EXPECT_EQ(canvas.At(TextHost::kSide / 2, TextHost::kSide / 2), kRed);
+}
+
 TEST_F(ThreeLines, QueriesDescribeTheLines)
 {
     long count = 0, line = 0, height = 0;

@@ -125,8 +125,11 @@ void PlacedText::Draw(int angle, TextSelection selection, CQelTextOutputSink* si
                 sink->OnColor(color);
 
             const POINT from = CurrentPosition(m_dc);
-            ExtTextOutW(m_dc, 0, 0, 0, nullptr, &m_document.Text()[start], end - start,
-                        &m_layout.advances[start]);
+            const std::wstring_view piece(&m_document.Text()[start], end - start);
+            if (sink)
+                pen.Write({}, piece, &m_layout.advances[start]);
+            else
+                pen.Paint({}, piece, &m_layout.advances[start]);
             if (start >= selection.first && start < selection.last)
                 area.Add(from, CurrentPosition(m_dc), line);
         }

@@ -40,4 +40,25 @@ void TextPen::Use(LOGFONTA font, int angle, COLORREF color)
     m_description = font;
 }
 
+void TextPen::Paint(POINT start, std::wstring_view units, const int* advances) const
+{
+    // A system may make a bitmap of every glyph, however little of it shows: gigabytes at the largest sizes.
+    constexpr LONG kTallestRastered = 4096;
+    if (-m_description.lfHeight <= kTallestRastered || !BeginPath(m_dc))
+        return Write(start, units, advances);
+
+    Write(start, units, advances);
+    EndPath(m_dc);
+    const Brush brush = SolidBrush(GetTextColor(m_dc));
+    const Selection selected(m_dc, brush);
+    const int fillMode = SetPolyFillMode(m_dc, WINDING);
+    FillPath(m_dc);
+    SetPolyFillMode(m_dc, fillMode);
+}
+
+void TextPen::Write(POINT start, std::wstring_view units, const int* advances) const
+{
+    ExtTextOutW(m_dc, start.x, start.y, 0, nullptr, units.data(), units.size(), advances);
+}
+
 } // namespace qel

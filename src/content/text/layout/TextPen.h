@@ -2,6 +2,8 @@
 
 #include "framework/Handles.h"
 
+#include <string_view>
+
 namespace qel {
 
 /// Sets a device context up for drawing text, and puts back what it changed. Restoring the whole state
@@ -14,6 +16,11 @@ public:
 
     /// A font that cannot be made leaves the previous one selected.
     void Use(LOGFONTA font, int angle, COLORREF color);
+
+    /// Paints text as ExtTextOut does.
+    void Paint(POINT start, std::wstring_view units, const int* advances) const;
+    /// Hands text to the device whatever its size, as a path that is being recorded needs it.
+    void Write(POINT start, std::wstring_view units, const int* advances) const;
 
 private:
     HDC m_dc;
