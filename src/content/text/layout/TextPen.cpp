@@ -48,6 +48,12 @@ void TextPen::Paint(POINT start, std::wstring_view units, const int* advances) c
         return Write(start, units, advances);
 
     Write(start, units, advances);
+    // Beyond what a font can be scaled to, the outlines are nonsense, and filling them may crash.
+    constexpr LONG kTallestScaled = 0xFFFF;
+    if (-m_description.lfHeight > kTallestScaled) {
+        AbortPath(m_dc);
+        return;
+    }
     EndPath(m_dc);
     const Brush brush = SolidBrush(GetTextColor(m_dc));
     const Selection selected(m_dc, brush);
