@@ -80,7 +80,6 @@ void Campaign(const Target& target, Arguments arguments)
     std::printf("%s: reached input %lu; %lu of the last %lu loaded, in %.1f s\n",
                 std::string(target.name).c_str(), number - 1, loaded, number - first,
                 (GetTickCount64() - start) / 1000.0);
-    std::fflush(stdout);
 }
 
 void Replay(const std::string& path)

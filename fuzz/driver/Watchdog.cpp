@@ -69,14 +69,27 @@ void PrintTrace()
     }
 }
 
+void EndProcess()
+{
+    TerminateProcess(GetCurrentProcess(), g_inPlayer ? kExitPlayerFault : kExitFinding);
+}
+
+/// The watched thread may have stopped inside the system's heap, whose lock the report then waits for.
+void EndStuckReport()
+{
+    constexpr DWORD kTimeForReport = 3000;
+    WaitForSingleObject(g_failed, INFINITE);
+    Sleep(kTimeForReport);
+    EndProcess();
+}
+
 /// On the watchdog's thread, since the other may have no stack left.
 void Report()
 {
     std::printf("%s: %s: %s\n", g_inPlayer ? "player fault" : "finding", g_name.c_str(), g_what);
     PrintTrace();
-    std::fflush(stdout);
     test::WriteFileBytes(g_name, g_input);
-    TerminateProcess(GetCurrentProcess(), g_inPlayer ? kExitPlayerFault : kExitFinding);
+    EndProcess();
 }
 
 void Guard(HANDLE watched, int secondsForOneInput)
@@ -89,7 +102,7 @@ void Guard(HANDLE watched, int secondsForOneInput)
             g_context.ContextFlags = CONTEXT_CONTROL;
             GetThreadContext(watched, &g_context);
             g_what = "hang";
-            break;
+            SetEvent(g_failed);
         }
     }
     Report();
@@ -123,7 +136,9 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* crash)
 void StartWatchdog(int secondsForOneInput)
 {
     g_thread = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     SetUnhandledExceptionFilter(OnCrash);
+    std::thread(EndStuckReport).detach();
     std::thread(Guard, OpenThread(THREAD_ALL_ACCESS, FALSE, GetCurrentThreadId()), secondsForOneInput)
         .detach();
 }
