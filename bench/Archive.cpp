@@ -1,6 +1,7 @@
 #include "bench/framework/Bench.h"
 #include "support/Archives.h"
 #include "support/TempFolder.h"
+#include "targets/Elements.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ double AlbumBytes()
     return ReadFileBytes(bench::DataFile("album.stg")).size();
 }
 
-void Store(const std::vector<Image>& pages)
+void Store(const std::vector<Image>& pages, const ComPtr<IStorage>& storage = CreateCompoundFile(AlbumPath()))
 {
-    const Archive archive = ArchiveIn(CreateCompoundFile(AlbumPath()));
+    const Archive archive = ArchiveIn(storage);
     for (std::size_t i = 0; i < pages.size(); ++i)
         Must(archive->AddImage(Named(std::to_wstring(i).c_str()), pages[i].Get(), nullptr));
 }
@@ -52,22 +53,36 @@ const bench::Case mask("archive: 100 images share a mask", [] {
     bench::Figure(sizeOf(100) / sizeOf(1), "x", bench::AtMost(2), "size, against one image");
 });
 
-const bench::Case growth("archive: 1,000 pages against 100", [] {
-    const auto measure = [](std::size_t count) {
+/// `create` answers an empty storage, and `open` the one that was created last.
+void TimeGrowth(auto create, auto open, bench::Goal goal)
+{
+    const auto measure = [&](std::size_t count) {
         std::vector<Image> pages;
         while (pages.size() < count)
             Place(pages.emplace_back(Composite(8, 8)), SolidImage(kRed), PixelFrame({0, 0, 8, 8}));
-        const bench::Timing saving = bench::Time([&] { Store(pages); });
-        return std::pair(saving, bench::Time([&] {
-                             const Archive archive = ArchiveIn(OpenCompoundFile(AlbumPath(), kReadOnly));
-                             for (std::size_t i = 0; i < count; ++i)
-                                 ImageIn(archive, Named(std::to_wstring(i).c_str()));
-                         }));
+        const auto reopen = [&] {
+            const Archive archive = ArchiveIn(open());
+            for (std::size_t i = 0; i < count; ++i)
+                ImageIn(archive, Named(std::to_wstring(i).c_str()));
+        };
+        const bench::Timing saving = bench::Time([&] { Store(pages, create()); });
+        return std::pair(saving, bench::Time(reopen));
     };
     const auto [saveFew, reopenFew] = measure(100);
     const auto [saveMany, reopenMany] = measure(1000);
-    bench::Against(saveMany, saveFew, {}, "saving");
-    bench::Against(reopenMany, reopenFew, {}, "reopening");
+    bench::Against(saveMany, saveFew, goal, "saving");
+    bench::Against(reopenMany, reopenFew, goal, "reopening");
+}
+
+const bench::Case inFile("archive: 1,000 pages against 100 in a file", [] {
+    TimeGrowth([] { return CreateCompoundFile(AlbumPath()); },
+               [] { return OpenCompoundFile(AlbumPath(), kReadOnly); }, {});
+});
+
+const bench::Case ownShare("archive: 1,000 pages against 100, our own share", [] {
+    fuzz::Elements elements;
+    TimeGrowth([&] { return fuzz::StorageOver(elements = {}); }, [&] { return fuzz::StorageOver(elements); },
+               bench::AtMost(12));
 });
 
 } // namespace

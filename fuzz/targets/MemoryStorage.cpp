@@ -154,10 +154,12 @@ public:
     {
         const std::wstring stream = m_path + name;
         const std::wstring storage = stream + L'/';
-        const auto isPart = [&](const auto& element) {
-            return element.first == stream || element.first.starts_with(storage);
-        };
-        return std::erase_if(m_elements, isPart) > 0 ? S_OK : STG_E_FILENOTFOUND;
+        const std::size_t count = m_elements.size();
+        m_elements.erase(stream);
+        for (auto part = m_elements.lower_bound(storage);
+             part != m_elements.end() && part->first.starts_with(storage);)
+            part = m_elements.erase(part);
+        return m_elements.size() < count ? S_OK : STG_E_FILENOTFOUND;
     }
 
     STDMETHODIMP EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out) override
