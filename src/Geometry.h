@@ -15,6 +15,8 @@ inline constexpr double kQuarterTurn = 0.25;
 inline constexpr double kHalfTurn = 0.5;
 inline constexpr double kThreeQuarterTurn = 0.75;
 inline constexpr double kRadiansPerTurn = 2 * std::numbers::pi;
+/// A whole turn in GDI's angles of text, which are tenths of a degree.
+inline constexpr int kFullAngle = 3600;
 
 inline constexpr double kMillimetresPerInch = 25.4;
 inline constexpr double kTwipsPerInch = 1440;

@@ -20,6 +20,12 @@ inline std::wstring_view TextOf(const wchar_t* text)
     return text ? text : L"";
 }
 
+/// The standard library's classes of characters would follow the host's locale.
+constexpr bool IsDigit(int character)
+{
+    return character >= '0' && character <= '9';
+}
+
 /// Takes from the text what stands before the first separator, and the run of separators that follows.
 std::string_view TakeField(std::string_view& text, char separator);
 

@@ -9,7 +9,6 @@ namespace qel {
 namespace {
 
 constexpr COLORREF kBackground = RGB(194, 194, 194);
-constexpr int kTenthsOfDegreePerTurn = 3600;
 
 /// The corner of its rectangle at which a turned text begins.
 POINT ReferenceCorner(const RECT& text, int quarterTurns)
@@ -37,7 +36,7 @@ void DrawPlaceholder(HDC dc, const std::string& text, const RECT& target, float 
 
     const std::string label = ' ' + text + ' ';
     const LabelStyle style;
-    const Font font = style.MakeFont(Truncate(rotation * kTenthsOfDegreePerTurn));
+    const Font font = style.MakeFont(Truncate(rotation * kFullAngle));
     const SavedDC saved(dc);
     SelectObject(dc, font);
     SIZE extent = {};

@@ -1,5 +1,7 @@
 #include "content/barcode/Symbologies.h"
 
+#include "framework/Strings.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -57,12 +59,6 @@ constexpr std::string_view kCodabar[] = {"1111133", "1111331", "1113113", "33111
 static_assert(std::size(kCode39) == kCode39Alphabet.size() && std::size(kCodabar) == kCodabarAlphabet.size());
 
 constexpr auto kAbsent = std::string_view::npos;
-
-// The standard library's classes of characters would follow the host's locale.
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 bool IsLower(char c)
 {

@@ -19,8 +19,6 @@ inline LONG ToDevice(double length)
     return Limited(Truncate(length + 0.5));
 }
 
-/// Angles are GDI's escapements: tenths of a degree, counter-clockwise.
-inline constexpr int kFullAngle = 3600;
 inline constexpr int kRightAngle = kFullAngle / 4;
 
 /// The same direction, from 0 up to kFullAngle.

@@ -1,5 +1,7 @@
 #include "content/text/rtf/RtfScanner.h"
 
+#include "framework/Strings.h"
+
 #include <algorithm>
 
 namespace qel {
@@ -12,11 +14,6 @@ constexpr std::int64_t kLargestParameter = UINT32_MAX;
 bool IsLetter(int byte)
 {
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
-bool IsDigit(int byte)
-{
-    return byte >= '0' && byte <= '9';
 }
 
 } // namespace
