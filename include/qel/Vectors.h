@@ -16,7 +16,7 @@ static_assert(sizeof(CQelMetafileHandles) == 8 && offsetof(CQelMetafileHandles, 
 inline constexpr IID IID_IQelVectorOlder = QelGuid("A1282818-B97C-4269-B302-5AECE45BD588");
 
 /// Of "Larkspire.Vector", which also answers IPersistStream.
-QEL_INTERFACE(IQelVector, "218A795C-DF03-4674-82CE-953D76E346C8")
+QEL_INTERFACE(IQelVector, "A572BAD7-E936-11D0-B5D8-A0332E90214F")
 struct IQelVector : IUnknown
 {
     /// Answers 1 or 0.

@@ -8,6 +8,9 @@ namespace {
 
 using Vector = ComPtr<IQelVector>;
 
+/// IQelVector's, written out as a host that was built on it has it.
+constexpr GUID kVectorInterface = QelGuid("A572BAD7-E936-11D0-B5D8-A0332E90214F");
+
 /// 200 by 100: red in the top-left quarter, blue elsewhere.
 void PaintFlag(HDC dc)
 {
@@ -258,7 +261,16 @@ TEST_F(Vectors, Records)
     EXPECT_EQ(load(Record().Put(head, 2, 0xFFFFFFF0u, 0)), E_FAIL);
     const ErrorInfo error = TakeErrorInfo();
     EXPECT_TRUE(error.description.starts_with(L"EndOfFile"));
-    EXPECT_EQ(error.guid, IID_IQelVector);
+    EXPECT_EQ(error.guid, kVectorInterface);
+}
+
+TEST_F(Vectors, AnswersTheIdentifiersThatHostsAreBuiltOn)
+{
+    for (const GUID& identifier : {kVectorInterface, QelGuid("A1282818-B97C-4269-B302-5AECE45BD588")}) {
+        ComPtr<IUnknown> part;
+        ASSERT_OK(vector->QueryInterface(identifier, &part));
+        EXPECT_EQ(part.Get(), static_cast<IUnknown*>(vector.Get()));
+    }
 }
 
 TEST_F(Vectors, CopiesPartWhenOneChanges)
