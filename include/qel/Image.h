@@ -179,7 +179,7 @@ struct IQelImageBlitRects : IUnknown
 QEL_INTERFACE(IQelImagePdfPath, "2034814F-6F63-44A2-A4B7-E9F04C67EB86")
 struct IQelImagePdfPath : IUnknown
 {
-    /// The outlines of the text in a box, as PDF path operators in points; E_INVALIDARG for a resolution of
-    /// 0.
+    /// The outlines of the text in a box, as PDF path operators in points; E_UNEXPECTED, without error
+    /// information, for a resolution of 0 or less.
     STDMETHOD(GetPdfPath)(const RECT* box, short pixelsPerInch, long reserved, BSTR* path) = 0;
 };

@@ -6,9 +6,9 @@
 // ends it. Positions and ranges beyond the text are cut to it, never refused. Sizes are in text units, which
 // the image's QELTEXTMAPPING turns into lengths.
 //
-// A null pointer answers E_POINTER and a record with a wrong `recordSize` E_INVALIDARG. No method leaves
-// error information. An edit that changes what the image saves makes it dirty; "notifies" marks the methods
-// that also call IQelImageEvents::OnChanged.
+// A null pointer answers E_UNEXPECTED, like every failure of the library's own, and a record with a wrong
+// `recordSize` E_INVALIDARG. No method leaves error information. An edit that changes what the image saves
+// makes it dirty; "notifies" marks the methods that also call IQelImageEvents::OnChanged.
 
 #include "Geometry.h"
 

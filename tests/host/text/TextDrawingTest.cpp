@@ -275,7 +275,8 @@ TEST_F(TextDrawing, PdfOutlineLiesOverTheDrawnText)
     }
 
     BSTR path = nullptr;
-    EXPECT_EQ(As<IQelImagePdfPath>(host.image)->GetPdfPath(&TextHost::kBox, 0, 0, &path), E_INVALIDARG);
+    EXPECT_EQ(As<IQelImagePdfPath>(host.image)->GetPdfPath(&TextHost::kBox, 0, 0, &path), E_UNEXPECTED);
+    EXPECT_FALSE(TakeErrorInfo().present);
 }
 
 TEST_F(TextDrawing, PdfOutlineHasOnePathForEachStretchOfColour)

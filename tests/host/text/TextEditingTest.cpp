@@ -104,16 +104,16 @@ TEST_F(TextEditing, BadArgumentsAreRefusedWithoutErrorInformation)
         QELCHARFORMAT shortRecord{.recordSize = 95};
         const QELTEXTMAPPING unknown{QelUnit(6)};
         double scale = 0;
-        EXPECT_EQ(host.content->GetTextLength(nullptr), E_POINTER);
-        EXPECT_EQ(host.content->GetText(0, 1, nullptr), E_POINTER);
-        EXPECT_EQ(host.content->InsertText(nullptr, 1), E_POINTER);
+        EXPECT_EQ(host.content->GetTextLength(nullptr), E_UNEXPECTED);
+        EXPECT_EQ(host.content->GetText(0, 1, nullptr), E_UNEXPECTED);
+        EXPECT_EQ(host.content->InsertText(nullptr, 1), E_UNEXPECTED);
         EXPECT_EQ(host.content->InsertText(L"x", -1), E_OUTOFMEMORY);
-        EXPECT_EQ(host.content->SetCharFormat(0, 1, nullptr), E_POINTER);
+        EXPECT_EQ(host.content->SetCharFormat(0, 1, nullptr), E_UNEXPECTED);
         EXPECT_EQ(host.content->GetCurrentFormat(&shortRecord), E_INVALIDARG);
         EXPECT_EQ(host.content->SetCharFormat(0, 1, &shortRecord), E_INVALIDARG);
-        EXPECT_EQ(host.labels->SetLabel(0, 1, nullptr), E_POINTER);
+        EXPECT_EQ(host.labels->SetLabel(0, 1, nullptr), E_UNEXPECTED);
         EXPECT_EQ(host.layout->SetMapping(&unknown), E_INVALIDARG);
-        EXPECT_EQ(host.layout->GetLayoutScale(nullptr, nullptr, &host.frame, nullptr, &scale), E_POINTER);
+        EXPECT_EQ(host.layout->GetLayoutScale(nullptr, nullptr, &host.frame, nullptr, &scale), E_UNEXPECTED);
         EXPECT_FALSE(TakeErrorInfo().present);
         EXPECT_EQ(host.Text(), L"abc");
     }

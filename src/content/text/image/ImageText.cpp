@@ -1,5 +1,7 @@
 #include "content/text/image/ImageText.h"
 
+#include <stdexcept>
+
 namespace qel {
 
 namespace {
@@ -56,8 +58,9 @@ double CQelTextImage::GetLayoutScale(HDC dc, const CQelDeviceMapping& mapping, c
 
 std::string CQelTextImage::GetPdfPath(const RECT& box, short pixelsPerInch)
 {
+    // Not the module's own exception: the host gets E_UNEXPECTED, without error information.
     if (pixelsPerInch <= 0)
-        throw FrameworkOleException(E_INVALIDARG);
+        throw std::invalid_argument("pixels per inch");
     const double resolution = pixelsPerInch;
     const double width = static_cast<double>(box.right) - box.left;
     const double height = static_cast<double>(box.bottom) - box.top;

@@ -55,13 +55,12 @@ protected:
         });
     }
 
-    /// `Out` and `In` raise the module's own exception, which these interfaces would answer as E_UNEXPECTED.
+    /// A null pointer raises the module's own E_POINTER, which these interfaces answer as E_UNEXPECTED, as
+    /// they answer every failure of the module's own.
     template <class Value>
     static Value& Required(Value* argument)
     {
-        if (!argument)
-            throw FrameworkOleException(E_POINTER);
-        return *argument;
+        return Out(argument);
     }
 
     template <class Record>
