@@ -28,14 +28,15 @@ class E6XPPart final : public FilterPart<CQelE6XPFilter, IQelE6XPFilter>
     }
 };
 
-/// In whole degrees. `spread` is the highest channel less the lowest, or 1 for a grey.
-[[gnu::always_inline]] inline int HueOf(int red, int green, int blue, int highest, float spread)
+/// In whole degrees. `spread` is the highest channel less the lowest, or 1 for a grey. In double precision,
+/// since single precision puts some hues that come out whole, such as 80, a hair below them.
+[[gnu::always_inline]] inline int HueOf(int red, int green, int blue, int highest, double spread)
 {
     const bool isRed = red == highest;
     const bool isGreen = green == highest;
     const int lead = isRed ? (green - blue) * 60 : isGreen ? blue - red : red - green;
-    const float share = static_cast<float>(lead) / spread;
-    const int degrees = static_cast<int>(isRed ? share : (share + (isGreen ? 2.0f : 4.0f)) * 60);
+    const double share = lead / spread;
+    const int degrees = static_cast<int>(isRed ? share : (share + (isGreen ? 2.0 : 4.0)) * 60);
     return degrees < 0 ? degrees + 360 : degrees;
 }
 
@@ -56,7 +57,7 @@ class E6XPPart final : public FilterPart<CQelE6XPFilter, IQelE6XPFilter>
             const int red = bytes[3 * i + 2];
             const int highest = std::max(red, std::max(green, blue));
             const int spread = highest - std::min(red, std::min(green, blue));
-            hues[i] = HueOf(red, green, blue, highest, static_cast<float>(std::max(spread, 1)));
+            hues[i] = HueOf(red, green, blue, highest, std::max(spread, 1));
             // Numbers this small divide in single precision as they do in integers.
             levels[i] =
                 static_cast<int>(static_cast<float>(spread * 255) / static_cast<float>(std::max(highest, 1)));

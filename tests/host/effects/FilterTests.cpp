@@ -64,9 +64,9 @@ COLORREF ThroughHsv(COLORREF color)
     if (delta == 0)
         return rgb(v, v, v);
 
-    const float degrees = r == most   ? float((g - b) * 60) / delta
-                          : g == most ? (float(b - r) / delta + 2) * 60
-                                      : (float(r - g) / delta + 4) * 60;
+    const double degrees = r == most   ? double((g - b) * 60) / delta
+                           : g == most ? (double(b - r) / delta + 2) * 60
+                                       : (double(r - g) / delta + 4) * 60;
     const int hue = (int(degrees) + 360) % 360;
     const float s = delta * 255 / most * (1.0f / 255);
     const float f = hue * (1.0f / 60) - hue / 60;
@@ -94,6 +94,66 @@ TEST_F(Filters, E6XP)
     std::ranges::transform(expected, expected.begin(), ThroughHsv);
     ASSERT_OK(Draw(As<IQelImage>(filter), canvas));
     EXPECT_TRUE(canvas.Pixels() == expected);
+}
+
+/// The film look at its default settings, written out step by step from its description: a saturation table
+/// of gamma 0.8, an output table that stretches 51 to 204 over the whole range, and between them a turn
+/// through hue, saturation and value, whose hue is divided in double precision and the rest in single.
+COLORREF FilmLook(COLORREF color)
+{
+    const auto table = [](double gamma, int low, int high) {
+        std::array<int, 256> levels;
+        for (int i = 0; i < 256; ++i) {
+            const double x = std::clamp((i - low) / double(high - low), 0.0, 1.0);
+            levels[i] = std::clamp(int(std::pow(x, 1 / gamma) * 255 + 0.5), 0, 255);
+        }
+        return levels;
+    };
+    static const std::array<int, 256> saturation = table(0.8f, 0, 255), output = table(1, 51, 204);
+
+    const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    const int most = std::max({r, g, b});
+    const int delta = most - std::min({r, g, b});
+    int hue = 0;
+    if (delta > 0) {
+        const double h = r == most   ? (g - b) * 60.0 / delta
+                         : g == most ? ((b - r) / double(delta) + 2) * 60
+                                     : ((r - g) / double(delta) + 4) * 60;
+        hue = (int(h) + 360) % 360;
+    }
+    const float s = saturation[delta == 0 ? 0 : delta * 255 / most] * (1.0f / 255);
+    const float v = most * (1.0f / 255);
+    const auto look = [](float red, float green, float blue) {
+        return RGB(output[int(red * 255) & 255], output[int(green * 255) & 255],
+                   output[int(blue * 255) & 255]);
+    };
+    if (s == 0)
+        return look(v, v, v);
+    const int sector = hue / 60;
+    const float f = hue * (1.0f / 60) - sector;
+    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    const COLORREF sectors[] = {look(v, t, p), look(q, v, p), look(p, v, t),
+                                look(p, q, v), look(t, p, v), look(v, p, q)};
+    return sectors[sector];
+}
+
+TEST_F(Filters, E6XPFollowsItsDescriptionOverAColourCube)
+{
+    // 64 levels of red and of green and 16 of blue, each from 0 to 255.
+    constexpr int kSide = 256;
+    const auto level = [](int step, int steps) { return step * 255 / (steps - 1); };
+    const Canvas canvas(kSide, kSide);
+    for (int i = 0; i < kSide * kSide; ++i)
+        SetPixelV(canvas, i % kSide, i / kSide,
+                  RGB(level(i % 64, 64), level(i / 64 % 64, 64), level(i / 4096, 16)));
+    std::vector<COLORREF> expected = canvas.Pixels();
+    std::ranges::transform(expected, expected.begin(), FilmLook);
+    // Among them the pixel whose hue is exactly 80 degrees, which single precision makes 79.
+    ASSERT_EQ(canvas.At(194, 0), RGB(8, 12, 0));
+
+    ASSERT_OK(Draw(Create<IQelImage>(CLSID_QelE6XPFilter), canvas));
+    const std::vector<COLORREF> drawn = canvas.Pixels();
+    EXPECT_EQ(std::ranges::mismatch(drawn, expected).in1 - drawn.begin(), kSide * kSide);
 }
 
 TEST_F(Filters, RecolourTheBoundsOfTheFrameWithinTheClip)
