@@ -105,7 +105,8 @@ TEST(RtfReader, ReadsTheTextOfOtherPrograms)
         {"{\\*\\b a\\pard b}", L"ab"},
         {"{{\\fonttbl{\\f1\\fcharset161{\\*\\panose 02}G;}{\\f2\\fcharset134 C;}}\\f1\\'d9\\f2\\'d6\\'d0}",
          L"\u03A9\u4E2D"},
-        {"{\\ansicpg1251{\\fonttbl\\f0 A;\\f1\\cpg1253 B;}\\f0\\'c0\\f1\\'d9}", L"\u0410\u03A9"},
+        {"{\\ansicpg1251{\\fonttbl\\f0 A;\\f1\\cpg1253 B;\\f2\\fcharset0 C;}\\f0\\'c0\\f1\\'d9\\f2\\'c0}",
+         L"\u0410\u03A9\u00C0"},
     };
     for (const auto& [rtf, text] : cases)
         EXPECT_EQ(TextRead(rtf), text) << rtf;
@@ -121,9 +122,8 @@ TEST(RtfReader, GroupsAndTablesDecideTheFormat)
         .effects = QelCharEffect::AutoColor, .size = 0.24, .pitchAndFamily = 0x12, .face = {'B'}};
     const CQelTextCharFormat inner{
         .effects = QelCharEffect::Underline, .size = 0.24, .color = RGB(255, 0, 9), .face = {'A'}};
-    const CQelTextCharFormat undefined{.size = 0.24};
-    EXPECT_EQ(Spread(document.Formats()),
-              (std::vector{CQelTextCharFormat(), plain, inner, plain, undefined, undefined}));
+    const CQelTextCharFormat undefined{.size = 0.24, .face = CQelTextCharFormat::Default().face};
+    EXPECT_EQ(Spread(document.Formats()), (std::vector{plain, plain, inner, plain, undefined, undefined}));
     EXPECT_EQ(document.Paragraphs()[0], QelTextAlignment::Right);
 }
 

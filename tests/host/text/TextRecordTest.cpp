@@ -107,3 +107,76 @@ TEST_F(TextRecord, UnknownUnitsFailOnlyWhenTheyAreUsed)
     Must(host.layout->SetAutoSize(VARIANT_TRUE));
     EXPECT_OK(host.Draw(Canvas(1, 1)));
 }
+
+namespace {
+
+/// A text image that holds the RTF of another program.
+TextHost Holding(std::string_view rtf)
+{
+    TextHost host(CLSID_QelTextImage);
+    Must(host.Load(TextImageRecord(0x500, Record().Put(Word{1}, Mapping(2, 1), 0.0), Ascii(rtf))));
+    return host;
+}
+
+QELCHARFORMAT FormatAt(const TextHost& host, long position)
+{
+    QELCHARFORMAT format{.mask = QelCharMask::All};
+    Must(host.content->GetCharFormat(position, 1, &format));
+    return format;
+}
+
+} // namespace
+
+TEST_F(TextRecord, AFontsCharsetDecidesHowItsTextReads)
+{
+    const std::pair<const char*, const wchar_t*> cases[] = {
+        // As a word processor of another system writes a Latin text on a Chinese one.
+        {R"({\rtf1\ansi\ansicpg950\cocoartf1038{\fonttbl\f0\fswiss\fcharset0 Helvetica;}\f0\fs24 Copyright \'a9 2004})",
+         L"Copyright \u00A9 2004"},
+        // ANSI is the system's own code page, 1252 here; the document's serves where no charset says one.
+        {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 A;}{\f1 B;}{\f2\fcharset204 C;}{\f3\fcharset99 D;}})"
+         R"(\f0\'c0\f1\'c0\f2\'c0\f3\'c0})",
+         L"\u00C0\u0410\u0410\u0410"},
+        {R"({\rtf1\ansi\ansicpg1251 \'c0})", L"\u0410"},
+    };
+    for (const auto& [rtf, text] : cases)
+        EXPECT_EQ(Holding(rtf).Text(), text) << rtf;
+}
+
+TEST_F(TextRecord, PlainRtfDrawsAtTwelvePointsInTheDefaultFace)
+{
+    const TextHost plain = Holding("{\\rtf1 Hello}");
+    const QELCHARFORMAT format = FormatAt(plain, 0);
+    EXPECT_EQ(format.size, 0.24);
+    EXPECT_STREQ(format.face, L"ARIAL");
+    EXPECT_NE(plain.Ink(), RECT{});
+
+    for (const char* huge : {"{\\rtf1\\fs99999999999 a}", "{\\rtf1\\fs-2000000000 a}"})
+        EXPECT_GT(FormatAt(Holding(huge), 0).size, 0) << huge;
+}
+
+TEST_F(TextRecord, WhatTheRtfCannotSayPlainlyStillReadsBack)
+{
+    const TextHost host(CLSID_QelTextImage, L"\u00E9\rtiny");
+    const QELPARAFORMAT justified{.mask = QelParaMask::Alignment, .alignment = QelTextAlignment(3)};
+    const QELCHARFORMAT tiny{.mask = QelCharMask::Size, .size = 0.001};
+    const QELCHARFORMAT noCodePage{.mask = QelCharMask::CodePage, .codePage = 0};
+    Must(host.content->SetCharFormat(0, 1, &noCodePage));
+    Must(As<IQelTextParagraph>(host.image)->SetParagraphFormat(2, 1, &justified));
+    Must(host.content->SetCharFormat(2, 4, &tiny));
+
+    const Bytes record = host.Save();
+    const std::string rtf(record.begin(), record.end());
+    // An unusable code page is written as the system's own, with the ANSI charset, and the text in it.
+    EXPECT_EQ(rtf.find("\\cpg0"), rtf.npos) << rtf;
+    EXPECT_EQ(rtf.find("\\fcharset"), rtf.npos) << rtf;
+    EXPECT_NE(rtf.find("\\qelbreak0 \xE9"), rtf.npos) << rtf;
+
+    const TextHost loaded(CLSID_QelTextImage);
+    ASSERT_OK(loaded.Load(record));
+    EXPECT_EQ(loaded.Text(), L"\u00E9\rtiny");
+    QELPARAFORMAT paragraph{.mask = QelParaMask::Alignment};
+    ASSERT_OK(As<IQelTextParagraph>(loaded.image)->GetParagraphFormat(2, 1, &paragraph));
+    EXPECT_EQ(paragraph.alignment, QelTextAlignment(3));
+    EXPECT_EQ(FormatAt(loaded, 2).size, 0.01);
+}

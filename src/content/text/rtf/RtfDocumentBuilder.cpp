@@ -45,7 +45,7 @@ void RtfDocumentBuilder::Flush(const RtfStyle& style)
     if (m_text.empty())
         return;
     m_document.SetParagraphFormat({Position(), 1}, style.paragraph);
-    m_document.InsertText(Position(), style.format.value_or(CQelTextCharFormat()), m_text);
+    m_document.InsertText(Position(), style.format, m_text);
     m_text.clear();
 }
 
@@ -70,8 +70,7 @@ CQelTextDocument RtfDocumentBuilder::Finish(const RtfStyle& lastStyle) &&
 {
     if (Position() == 0 || m_document.IsMark(Position() - 1)) {
         m_document.SetParagraphFormat({Position(), 1}, lastStyle.paragraph);
-        if (lastStyle.format)
-            m_document.SetTerminatorFormat(*lastStyle.format);
+        m_document.SetTerminatorFormat(lastStyle.format);
     }
     for (const auto& [name, start, end] : m_labels)
         m_document.SetLabel({start, end.value_or(m_document.Length()) - start}, name);

@@ -7,7 +7,7 @@ namespace qel {
 /// How text that is read looks.
 struct RtfStyle
 {
-    std::optional<CQelTextCharFormat> format;
+    CQelTextCharFormat format;
     QELPARAFORMAT paragraph;
     unsigned codePage = CP_ACP;
 };

@@ -67,7 +67,7 @@ constexpr auto kKeywords = [] {
         {"strike", Strikeout, 1}, {"striked", Strikeout, 1}, {"qelbreak", BreakMode},
 
         Sets("ql", Alignment, QelTextAlignment::Left), Sets("qc", Alignment, QelTextAlignment::Centre),
-        Sets("qr", Alignment, QelTextAlignment::Right), {"qj", OtherParagraphProperty},
+        Sets("qr", Alignment, QelTextAlignment::Right), {"qelalign", Alignment}, {"qj", OtherParagraphProperty},
         {"li", OtherParagraphProperty}, {"ri", OtherParagraphProperty}, {"fi", OtherParagraphProperty},
 
         Page("cols"), Page("sbknone"), Page("sbkcol"), Page("sbkeven"), Page("sbkodd"), Page("sbkpage"),

@@ -6,6 +6,8 @@
 #include "content/text/rtf/RtfScanner.h"
 #include "content/text/rtf/RtfTables.h"
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace qel {
@@ -40,7 +42,12 @@ struct GroupState
 class CQelRtfReader
 {
 public:
-    explicit CQelRtfReader(CQelArchive& archive) : m_scanner(archive) {}
+    /// Text before any character property has those of the default font, as other programs write it.
+    explicit CQelRtfReader(CQelArchive& archive) : m_scanner(archive)
+    {
+        ApplyCharProperties();
+        m_lastStyle = m_state.style;
+    }
 
     RtfContent Parse() &&;
 
@@ -122,16 +129,21 @@ void CQelRtfReader::CloseGroup()
     m_outerStates.pop_back();
 
     Flush();
+    const bool inTable = In(RtfDestination::FontTable) || In(RtfDestination::ColorTable);
     if (In(RtfDestination::FontTable))
         m_fonts.EndEntry();
     else if (In(RtfDestination::ColorTable))
         m_colors.End();
+    const bool leavesTable = inTable && !In(outer.destination);
     if (!In(outer.destination))
         EndDestination(outer);
 
     m_lastStyle = m_state.style;
     m_state = outer;
     m_hexDigitsDue = m_fallbackDue = 0;
+    // The fonts and colours that the format was made of are known only now.
+    if (leavesTable)
+        ApplyCharProperties();
 }
 
 void CQelRtfReader::EndDestination(GroupState& outer)
@@ -188,7 +200,11 @@ void CQelRtfReader::OnKeyword(const RtfKeyword& keyword, std::int64_t value)
         m_skipIfUnknown = true;
         break;
     default:
-        OnProperty(keyword.action, static_cast<int>(value));
+        // The library writes its own numbers unsigned and reads them back as they wrap. A size too large
+        // means as much as the largest one.
+        constexpr std::int64_t kLowest = INT_MIN, kHighest = INT_MAX;
+        const bool isSize = keyword.action == RtfAction::Size;
+        OnProperty(keyword.action, static_cast<int>(isSize ? std::clamp(value, kLowest, kHighest) : value));
     }
 }
 
@@ -210,6 +226,7 @@ void CQelRtfReader::OnProperty(RtfAction property, int value)
     switch (property) {
     case RtfAction::DocumentCodePage:
         m_codePage = IsValidCodePage(value) ? value : GetACP();
+        ApplyCharProperties();
         break;
     case RtfAction::FallbackCount:
         m_state.fallbackCount = value;
@@ -302,12 +319,12 @@ void CQelRtfReader::ApplyCharProperties()
     m_state.style.format = {
         .effects = properties.effects,
         .breakMode = properties.breakMode,
-        .size = (properties.size == 0 ? kDefaultRtfSize : properties.size) * kSizeStep,
+        .size = (properties.size <= 0 ? kDefaultRtfSize : properties.size) * kSizeStep,
         .color = color.value_or(0),
         .codePage = font.codePage.value_or(CP_ACP),
-        .charset = font.charset,
+        .charset = font.charset.value_or(ANSI_CHARSET),
         .pitchAndFamily = static_cast<std::uint8_t>(font.family + font.pitch),
-        .face = MakeFaceName(font.face),
+        .face = font.face.empty() ? CQelTextCharFormat::Default().face : MakeFaceName(font.face),
     };
 }
 

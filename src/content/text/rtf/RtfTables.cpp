@@ -10,9 +10,12 @@ unsigned RtfFont::TextCodePage(unsigned documentCodePage) const
 {
     if (codePage)
         return *codePage;
+    if (charset == ANSI_CHARSET)
+        return CP_ACP;
+    // The default and symbol charsets name no code page of their own.
     const bool namesScript = charset > SYMBOL_CHARSET;
-    const unsigned implied = namesScript ? CodePageFromCharset(charset) : documentCodePage;
-    return IsValidCodePage(implied) ? implied : CP_ACP;
+    const unsigned implied = namesScript ? CodePageFromCharset(*charset) : CP_ACP;
+    return IsValidCodePage(implied) ? implied : documentCodePage;
 }
 
 void RtfFontTable::AddToFace(std::string_view bytes)

@@ -14,13 +14,14 @@ namespace qel {
 struct RtfFont
 {
     std::optional<std::uint16_t> codePage;
-    std::uint8_t charset = ANSI_CHARSET;
+    std::optional<std::uint8_t> charset;
     std::uint8_t family = FF_DONTCARE;
     std::uint8_t pitch = DEFAULT_PITCH;
     std::string face;
 
-    /// The code page of text in this font. Other programs name none, and leave it to the charset or, failing
-    /// that, to the document.
+    /// The code page of text in this font. Other programs name none, and leave it to the charset: ANSI is the
+    /// system's own code page, as a font of that charset draws it. The document's serves a font whose charset
+    /// is missing or names no code page.
     unsigned TextCodePage(unsigned documentCodePage) const;
 };
 

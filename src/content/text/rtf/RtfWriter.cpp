@@ -21,7 +21,7 @@ bool IsUsable(unsigned codePage)
         (codePage >= kFirstIndic && codePage <= kLastIndic))
         return false;
     CPINFO info;
-    return GetCPInfo(codePage, &info) && info.MaxCharSize == 1;
+    return IsValidCodePage(codePage) && GetCPInfo(codePage, &info) && info.MaxCharSize == 1;
 }
 
 const char* FamilyKeyword(std::uint8_t pitchAndFamily)
@@ -29,12 +29,6 @@ const char* FamilyKeyword(std::uint8_t pitchAndFamily)
     constexpr const char* kKeywords[] = {"", "\\froman", "\\fswiss", "\\fmodern", "\\fscript", "\\fdecor"};
     const std::size_t family = pitchAndFamily >> 4;
     return family < std::size(kKeywords) ? kKeywords[family] : "";
-}
-
-const char* AlignmentKeyword(QelTextAlignment alignment)
-{
-    using enum QelTextAlignment;
-    return alignment == Left ? "\\ql" : alignment == Centre ? "\\qc" : alignment == Right ? "\\qr" : "";
 }
 
 /// The format in slot i of the document is font i and colour i + 1.
@@ -121,7 +115,7 @@ private:
         const TextIndex start = m_document.Paragraphs().Start(paragraph);
         const TextIndex mark = m_document.Paragraphs().End(paragraph) - 1;
 
-        m_rtf += AlignmentKeyword(m_document.Paragraphs()[paragraph]);
+        WriteAlignment(m_document.Paragraphs()[paragraph]);
         for (TextIndex position = start;;) {
             const std::size_t run = formats.Find(position);
             const std::size_t label = labels.Find(position);
@@ -142,11 +136,22 @@ private:
         m_rtf += mark + 1 < m_document.Length() ? "\\par\n" : "\n";
     }
 
+    /// RTF has no word for the alignments that draw as left, so they get one of the library's own.
+    void WriteAlignment(QelTextAlignment alignment)
+    {
+        using enum QelTextAlignment;
+        if (alignment == Left || alignment == Centre || alignment == Right)
+            m_rtf += alignment == Left ? "\\ql" : alignment == Centre ? "\\qc" : "\\qr";
+        else
+            Word("\\qelalign", static_cast<std::uint32_t>(alignment));
+    }
+
     void WriteFormat(std::size_t slot)
     {
         const CQelTextCharFormat& format = m_formats[slot];
         Word("\\f", slot);
-        Word("\\fs", Round<std::uint32_t>(format.size * kSizeSteps));
+        // \fs0 would read as the default size, and a reader takes no more than an int.
+        Word("\\fs", std::max(1, Round(format.size * kSizeSteps)));
         Switch("\\b", format.Has(QelCharEffect::Bold));
         Switch("\\i", format.Has(QelCharEffect::Italic));
         Switch("\\ul", format.Has(QelCharEffect::Underline));
