@@ -30,6 +30,11 @@ protected:
 };
 
 using Information = Files;
+
+Bytes Ascii(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
 using Events = Files;
 
 template <class Value>
@@ -182,6 +187,95 @@ TEST_F(Files, LoadsAResource)
     EXPECT_OK(bitmap->LoadResource(module, _bstr_t(L"PICTURE"), _bstr_t(L"LOGO"), 0));
     FreeLibrary(module);
     EXPECT_EQ(PixelsOf(bitmap), Picture(6, 4));
+}
+
+/// PNG files put together by hand, as other programs write them: RGB rows stored without compression, behind
+/// a zlib header whose second byte names a level.
+class PngMaker
+{
+public:
+    static Bytes Chunk(std::string_view name, const Bytes& data)
+    {
+        Bytes typed(name.begin(), name.end());
+        typed.insert(typed.end(), data.begin(), data.end());
+        return Record().Put(BigEndian(data.size()), typed, BigEndian(Crc(typed)));
+    }
+
+    /// `chunks` stand between the header and the pixels.
+    static Bytes File(BYTE zlibLevel, const Bytes& chunks, const Bytes& row)
+    {
+        Bytes rows{0};
+        rows.insert(rows.end(), row.begin(), row.end());
+        const auto length = static_cast<WORD>(rows.size());
+        const Bytes zlib =
+            Record().Put(BYTE{0x78}, zlibLevel, BYTE{1}, length, WORD(~length), rows, BigEndian(Adler(rows)));
+        const Bytes header = Record().Put(BigEndian(row.size() / 3), BigEndian(1), Hex("08 02 00 00 00"));
+        return Record().Put(Hex("89 50 4E 47 0D 0A 1A 0A"), Chunk("IHDR", header), chunks,
+                            Chunk("IDAT", zlib), Chunk("IEND", {}));
+    }
+
+private:
+    static Bytes BigEndian(std::uint32_t value)
+    {
+        return {BYTE(value >> 24), BYTE(value >> 16), BYTE(value >> 8), BYTE(value)};
+    }
+
+    static std::uint32_t Crc(const Bytes& bytes)
+    {
+        std::uint32_t crc = ~0u;
+        for (const BYTE byte : bytes) {
+            crc ^= byte;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc >> 1 ^ (crc & 1 ? 0xEDB88320u : 0);
+        }
+        return ~crc;
+    }
+
+    static std::uint32_t Adler(const Bytes& bytes)
+    {
+        std::uint32_t a = 1, b = 0;
+        for (const BYTE byte : bytes)
+            a = (a + byte) % 65521, b = (b + a) % 65521;
+        return b << 16 | a;
+    }
+};
+
+TEST_F(Files, OnlyTheLibrarysOwnFiveBitPngIsA16BitBitmap)
+{
+    const Bytes fiveBits = PngMaker::Chunk("sBIT", Hex("05 05 05"));
+    const Bytes gamma = PngMaker::Chunk("gAMA", Hex("00 00 B1 8F"));
+    const Bytes text = PngMaker::Chunk("tEXt", Record().Put(Ascii("Software"), BYTE{0}, Ascii("x")));
+    const Bytes row = Hex("12 34 56 FF 01 80");
+    // zlib's levels 0 to 3, from the fastest to the smallest.
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        long bitsPerPixel;
+    } cases[] = {
+        {"smallest, with gamma", PngMaker::File(0xDA, Record().Put(gamma, fiveBits), row), 24},
+        {"default level", PngMaker::File(0x9C, fiveBits, row), 24},
+        {"fast, with a text", PngMaker::File(0x5E, Record().Put(fiveBits, text), row), 24},
+        {"stored", PngMaker::File(0x01, fiveBits, row), 24},
+        {"as the library wrote it before it marked it", PngMaker::File(0x5E, fiveBits, row), 16},
+        {"marked", PngMaker::File(0x9C, Record().Put(fiveBits, PngMaker::Chunk("qlPK", {})), row), 16},
+    };
+    const auto information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
+    for (const auto& [name, file, bitsPerPixel] : cases) {
+        const _bstr_t path = Write("in.png", file);
+        ASSERT_OK(information->ReadFile(path)) << name;
+        EXPECT_EQ(Get(information, &IQelBitmapInformation::GetBitsPerPixel), bitsPerPixel) << name;
+        if (bitsPerPixel == 24) {
+            const Bitmap bitmap = NewBitmap();
+            ASSERT_OK(bitmap->LoadFile(path, 0)) << name;
+            EXPECT_EQ(PixelsOf(bitmap), (Colors{RGB(0x12, 0x34, 0x56), RGB(0xFF, 0x01, 0x80)})) << name;
+        }
+    }
+
+    const Bytes own = FileOf(Painted(3, 2), QelFormatPng, 16);
+    ASSERT_OK(information->ReadFile(Write("own.png", own)));
+    EXPECT_EQ(Get(information, &IQelBitmapInformation::GetBitsPerPixel), 16);
+    EXPECT_NE(std::ranges::search(own, Ascii("qlPK")).begin(), own.end());
 }
 
 TEST_F(Files, AFailedSaveLeavesAnExistingFileAsItWas)

@@ -14,7 +14,11 @@ inline void OnPngError(png_structp codec, png_const_charp)
 
 inline void OnPngWarning(png_structp, png_const_charp) {}
 
-/// The significant bits of each sample that mark a file as holding a 16-bit bitmap.
+/// The significant bits of each sample of a file that holds a 16-bit bitmap, which other programs write too.
 constexpr png_byte kPackedSampleBits = 5;
+
+/// The empty chunk that tells the library's own 16-bit files from those. Private, and not to be copied by an
+/// editor that changes the pixels.
+constexpr png_byte kPackedMark[] = "qlPK";
 
 } // namespace kit

@@ -3,6 +3,10 @@
 #include "kit/codecs/formats/Formats.h"
 #include "kit/codecs/formats/PngErrors.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 namespace kit {
 namespace {
 
@@ -23,7 +27,8 @@ private:
     bool HasTransparency() const { return png_get_valid(m_codec, m_header, PNG_INFO_tRNS); }
     bool HasAlphaChannel() const { return ColorType() & PNG_COLOR_MASK_ALPHA; }
     bool IsIndexed() const;
-    bool HoldsPackedPixels() const;
+    bool HoldsPackedPixels(std::uint64_t start);
+    bool HasOlderPackedShape(std::uint64_t start);
     int Depth() const;
     std::vector<RGBQUAD> Palette() const;
     std::vector<BYTE> PaletteAlpha() const;
@@ -33,6 +38,7 @@ private:
     ErrorTrap m_trap;
     png_structp m_codec = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_trap, OnPngError, OnPngWarning);
     png_infop m_header = png_create_info_struct(m_codec);
+    bool m_packed = false;
 };
 
 void PngReader::ReadBytes(png_structp codec, png_bytep bytes, std::size_t count)
@@ -46,13 +52,44 @@ bool PngReader::IsIndexed() const
     return ColorType() == PNG_COLOR_TYPE_PALETTE || (ColorType() == PNG_COLOR_TYPE_GRAY && SampleBits() <= 8);
 }
 
-bool PngReader::HoldsPackedPixels() const
+/// `start` is where the file begins in the input, and the input stands at the pixels.
+bool PngReader::HoldsPackedPixels(std::uint64_t start)
 {
     png_color_8p bits = nullptr;
-    return ColorType() == PNG_COLOR_TYPE_RGB && SampleBits() == 8 &&
-           png_get_interlace_type(m_codec, m_header) == PNG_INTERLACE_NONE &&
-           png_get_sBIT(m_codec, m_header, &bits) && bits->red == kPackedSampleBits &&
-           bits->green == kPackedSampleBits && bits->blue == kPackedSampleBits;
+    const bool fiveBits = ColorType() == PNG_COLOR_TYPE_RGB && SampleBits() == 8 &&
+                          png_get_interlace_type(m_codec, m_header) == PNG_INTERLACE_NONE &&
+                          png_get_sBIT(m_codec, m_header, &bits) && bits->red == kPackedSampleBits &&
+                          bits->green == kPackedSampleBits && bits->blue == kPackedSampleBits;
+    if (!fiveBits)
+        return false;
+    png_unknown_chunkp chunks = nullptr;
+    const int count = png_get_unknown_chunks(m_codec, m_header, &chunks);
+    const auto marked = [](const png_unknown_chunk& chunk) {
+        return std::equal(kPackedMark, kPackedMark + 4, chunk.name);
+    };
+    return std::ranges::any_of(std::span(chunks, count), marked) || HasOlderPackedShape(start);
+}
+
+/// Files that the library wrote before it marked them: nothing but the header, the significant bits and the
+/// resolution before the pixels, compressed at a fast level. Other programs add chunks or compress harder.
+bool PngReader::HasOlderPackedShape(std::uint64_t start)
+{
+    constexpr std::uint64_t kSignature = 8, kChunkFrame = 12, kHeader = kChunkFrame + 13;
+    constexpr std::uint64_t kSampleBits = kChunkFrame + 3, kResolution = kChunkFrame + 9;
+    // libpng has read the length and the name of the first chunk of pixels.
+    constexpr std::uint64_t kPixelsFrame = 8;
+    constexpr std::uint64_t kBare = kSignature + kHeader + kSampleBits + kPixelsFrame;
+    const bool hasResolution = png_get_valid(m_codec, m_header, PNG_INFO_pHYs);
+    if (m_input.Position() - start != kBare + (hasResolution ? kResolution : 0))
+        return false;
+
+    // zlib's header: deflate, and the level of compression in the top two bits of its second byte.
+    constexpr BYTE kDeflate = 8, kFastLevel = 1;
+    std::array<BYTE, 2> zlib;
+    const std::uint64_t pixels = m_input.Position();
+    const bool read = m_input.Read(zlib);
+    m_input.Seek(pixels);
+    return read && (zlib[0] & 0x0F) == kDeflate && zlib[1] >> 6 == kFastLevel;
 }
 
 int PngReader::Depth() const
@@ -62,7 +99,7 @@ int PngReader::Depth() const
         return HasTransparency() || SampleBits() == 2 ? 8 : SampleBits();
     if (HasAlphaChannel() || HasTransparency())
         return 4 * SampleBits();
-    return HoldsPackedPixels() ? 16 : 3 * SampleBits();
+    return m_packed ? 16 : 3 * SampleBits();
 }
 
 std::vector<RGBQUAD> PngReader::Palette() const
@@ -96,6 +133,7 @@ Result PngReader::ReadHeader(FileInfo& info)
 {
     if (!m_header)
         return Result::NoMemory;
+    const std::uint64_t start = m_input.Position();
     const bool read = m_trap.Run([&] {
         png_set_read_fn(m_codec, &m_input, ReadBytes);
         png_set_user_limits(m_codec, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
@@ -103,12 +141,14 @@ Result PngReader::ReadHeader(FileInfo& info)
         static constexpr png_byte kUsedChunks[] = "pHYs\0sBIT";
         png_set_keep_unknown_chunks(m_codec, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
         png_set_keep_unknown_chunks(m_codec, PNG_HANDLE_CHUNK_AS_DEFAULT, kUsedChunks, 2);
+        png_set_keep_unknown_chunks(m_codec, PNG_HANDLE_CHUNK_ALWAYS, kPackedMark, 1);
         // The chunks' own checksums cover the same bytes.
         png_set_option(m_codec, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         png_read_info(m_codec, m_header);
     });
     if (!read)
         return m_input.Fault();
+    m_packed = HoldsPackedPixels(start);
 
     info.format = Format::Png;
     info.width = png_get_image_width(m_codec, m_header);

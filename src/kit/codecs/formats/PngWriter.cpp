@@ -67,6 +67,8 @@ void PngWriter::WriteHeader(const Encoding& encoding)
     if (const auto [x, y] = encoding.GetResolution(); x > 0 && y > 0)
         png_set_pHYs(m_codec, m_header, ToDotsPerMetre(x), ToDotsPerMetre(y), PNG_RESOLUTION_METER);
     png_write_info(m_codec, m_header);
+    if (depth == 16)
+        png_write_chunk(m_codec, kPackedMark, nullptr, 0);
     png_set_bgr(m_codec);
     png_set_swap(m_codec);
 }
