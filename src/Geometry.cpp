@@ -95,6 +95,12 @@ double ConvertUnitValue(double value, QelUnit from, QelUnit to)
     return value;
 }
 
+bool ConvertsTo(QelUnit from, QelUnit to)
+{
+    const auto physical = [](QelUnit unit) { return unit >= QelUnit::Inches && unit <= QelUnit::Twips; };
+    return from == to || (physical(from) && physical(to));
+}
+
 PointF RotatePoint(PointF point, PointF centre, double rotation)
 {
     const auto [x, y] = point;

@@ -57,6 +57,8 @@ bool IsFinite(const CQelFrame& frame);
 
 /// Converts among inches, millimetres and twips; any other pair leaves the value as it is.
 double ConvertUnitValue(double value, QelUnit from, QelUnit to);
+/// Whether a length in one unit can be told in the other: the same unit, or two of those three.
+bool ConvertsTo(QelUnit from, QelUnit to);
 
 /// Quarter turns are exact; other results are rounded to 0.00001.
 PointF RotatePoint(PointF point, PointF centre, double rotation);

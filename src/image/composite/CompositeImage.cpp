@@ -1,18 +1,14 @@
 #include "image/composite/CompositeImage.h"
 
+#include "Geometry.h"
+
 namespace qel {
 
 namespace {
 
-bool IsPhysical(QelUnit unit)
-{
-    return unit == QelUnit::Inches || unit == QelUnit::Millimetres || unit == QelUnit::Twips;
-}
-
 bool IsSameFrame(const CQelFrame& stored, const CQelFrame& frame)
 {
-    const bool convertible = IsPhysical(stored.unit) && IsPhysical(frame.unit);
-    return stored == (convertible ? frame.ConvertUnits(stored.unit) : frame);
+    return stored == (ConvertsTo(frame.unit, stored.unit) ? frame.ConvertUnits(stored.unit) : frame);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "framework/Strings.h"
 #include "image/base/ContextPersistence.h"
 #include "image/composite/CompositeImage.h"
+#include "image/composite/Placement.h"
 
 #include <qel/Composition.h>
 
@@ -17,17 +18,28 @@ std::string NameOf(BSTR name)
 
 class CompositePart final : public Part<CQelCompositeImage, IQelCompositeImage>
 {
+    /// Refused here, with a cause, rather than by every drawing.
+    template <class Placing>
+    static const Placing& Usable(const Placing* placing, Where where = Where::current())
+    {
+        const Placing& given = In(placing, where);
+        RequireItemUnits(given);
+        return given;
+    }
+
     STDMETHODIMP AddItem(VARIANT key, BSTR name, const CQelFrame* frame, const CQelClip* clip,
                          IQelImage* child) override
     {
-        return Guard([&] { Object().AddItem({{Key(key), NameOf(name), child}, In(frame), In(clip)}); });
+        return Guard([&] {
+            Object().AddItem({{Key(key), NameOf(name), child}, Usable(frame), Usable(clip)});
+        });
     }
 
     STDMETHODIMP InsertItem(VARIANT where, VARIANT key, BSTR name, const CQelFrame* frame,
                             const CQelClip* clip, IQelImage* child) override
     {
         return Guard([&] {
-            Object().InsertItem(Key(where), {{Key(key), NameOf(name), child}, In(frame), In(clip)});
+            Object().InsertItem(Key(where), {{Key(key), NameOf(name), child}, Usable(frame), Usable(clip)});
         });
     }
 
@@ -101,7 +113,7 @@ class CompositePart final : public Part<CQelCompositeImage, IQelCompositeImage>
 
     STDMETHODIMP SetItemFrame(VARIANT key, const CQelFrame* frame) override
     {
-        return Guard([&] { Object().SetItemFrame(Key(key), In(frame)); });
+        return Guard([&] { Object().SetItemFrame(Key(key), Usable(frame)); });
     }
 
     STDMETHODIMP GetItemClip(VARIANT key, CQelClip* clip) override
@@ -114,7 +126,7 @@ class CompositePart final : public Part<CQelCompositeImage, IQelCompositeImage>
 
     STDMETHODIMP SetItemClip(VARIANT key, const CQelClip* clip) override
     {
-        return Guard([&] { Object().SetItemClip(Key(key), In(clip)); });
+        return Guard([&] { Object().SetItemClip(Key(key), Usable(clip)); });
     }
 
     STDMETHODIMP AddLookup(VARIANT key, BSTR name, IQelImage* object) override

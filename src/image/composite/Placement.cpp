@@ -32,6 +32,20 @@ CQelSize SpaceIn(QelUnit unit, const CQelSize& space)
 
 } // namespace
 
+void RequireItemUnits(const CQelFrame& frame)
+{
+    if (frame.unit > QelUnit::Twips)
+        throw CQelUnitsException("An item's frame or clip is in no unit that the library knows");
+}
+
+void RequireItemUnits(const CQelClip& clip)
+{
+    if (clip.kind == QelClipKind::OneFrame)
+        RequireItemUnits(clip.frame);
+    for (int i = 0; clip.kind == QelClipKind::Intersection && i < clip.FrameCount(); ++i)
+        RequireItemUnits(clip.frames[i]);
+}
+
 CQelFrame EvaluateItemMapping(const CQelFrame& item, const CQelSize& space, const CQelFrame& composite)
 {
     if (space.width == 0 || space.height == 0)

@@ -8,6 +8,11 @@
 
 namespace qel {
 
+/// Refuses, with a cause for the host, a unit that the library does not know. Whether a unit goes with the
+/// composite's size is told when it is drawn, since the size may change before that.
+void RequireItemUnits(const CQelFrame& frame);
+void RequireItemUnits(const CQelClip& clip);
+
 /// A space without width or height gives the default frame.
 CQelFrame EvaluateItemMapping(const CQelFrame& item, const CQelSize& space, const CQelFrame& composite);
 CQelClip ComputeItemFrame(const CQelClip& clip, const CQelSize& space, const CQelFrame& composite);

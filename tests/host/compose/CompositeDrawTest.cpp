@@ -62,10 +62,8 @@ TEST_F(CompositeLayout, CarriesItemsOntoItsOwnFrame)
 
 TEST_F(CompositeLayout, UnitsThatDoNotGoTogetherFailThatCompositeAlone)
 {
-    const std::pair<CQelSize, QelUnit> cases[] = {{{Pixels, 9, 9}, Inches},
-                                                  {{Inches, 9, 9}, Pixels},
-                                                  {{Pixels, 9, 9}, Device},
-                                                  {{Pixels, 9, 9}, QelUnit{6}}};
+    const std::pair<CQelSize, QelUnit> cases[] = {
+        {{Pixels, 9, 9}, Inches}, {{Inches, 9, 9}, Pixels}, {{Pixels, 9, 9}, Device}};
     for (const auto& [size, unit] : cases) {
         const Image before = SolidImage(kRed), after = SolidImage(kBlue);
         const Image inner = CompositeOf(size);

@@ -1,5 +1,7 @@
 #include "Compose.h"
 
+#include <functional>
+
 namespace test {
 namespace {
 
@@ -172,6 +174,28 @@ TEST_F(CompositeItems, AFrameIsReplacedUnlessItIsTheSameLength)
     ASSERT_OK(list->GetItemClip(Key(1L), &(clip = {})));
     EXPECT_EQ(clip.frame, inches);
     EXPECT_EQ(listener.Take(), "Changed ");
+}
+
+TEST_F(CompositeItems, AFrameInAnUnknownUnitIsRefusedWhenItIsGiven)
+{
+    const CQelFrame unknown = {QelUnit(7), 50, 50, 10, 10};
+    const CQelClip clip = ClipTo(unknown);
+    CQelClip both{QelClipKind::Intersection};
+    both.count = 2;
+    both.frames[0] = kWhole;
+    both.frames[1] = unknown;
+    const std::function<HRESULT()> calls[] = {
+        [&] { return list->AddItem(Key(L"e"), nullptr, &unknown, &kNoClip, nullptr); },
+        [&] { return list->InsertItem(Key(0L), Key(L"e"), nullptr, &kWhole, &clip, nullptr); },
+        [&] { return list->SetItemFrame(Key(L"a"), &unknown); },
+        [&] { return list->SetItemClip(Key(L"a"), &both); },
+    };
+    for (const auto& call : calls) {
+        EXPECT_EQ(call(), E_UNEXPECTED);
+        EXPECT_TRUE(TakeErrorInfo().description.starts_with(L"An item's frame or clip is in no unit"));
+    }
+    EXPECT_EQ(Order(list), "ABCD");
+    EXPECT_EQ(listener.Take(), "");
 }
 
 TEST_F(CompositeItems, LookupsAreAListOfTheirOwnWhichACloneCopies)

@@ -207,6 +207,26 @@ TEST_F(TextDrawing, MappingGivesTheScale)
     }
 }
 
+TEST_F(TextDrawing, AMappingInUnitsThatThePageCannotMeasureIsRefused)
+{
+    const Canvas canvas(192, 288);
+    for (const CLSID& classId : kTextClasses) {
+        TextHost host(classId, L"a");
+        host.mapping = QelPageMapping(2, 3, 96);
+        host.frame = host.mapping.parentFrame;
+        host.SetPixelSize(1);
+        const QELTEXTMAPPING pixels{QelUnit::Pixels, 0, 12};
+        Must(host.layout->SetMapping(&pixels));
+        EXPECT_EQ(host.Draw(canvas), E_UNEXPECTED);
+        const ErrorInfo error = TakeErrorInfo();
+        EXPECT_TRUE(error.description.starts_with(L"The text mapping's units")) << error.description;
+        double scale = 0;
+        EXPECT_EQ(host.layout->GetLayoutScale(canvas, &host.mapping, &host.frame, nullptr, &scale),
+                  E_UNEXPECTED);
+    }
+    EXPECT_EQ(canvas.InkBounds(), RECT{});
+}
+
 TEST_F(TextDrawing, TextFillsItsFrameOrShrinksIntoIt)
 {
     const TextHost host(CLSID_QelTextImage, L"HHHHHHHHHH");

@@ -1,5 +1,8 @@
 #include "content/text/image/TextImageBase.h"
 
+#include "Exception.h"
+#include "Geometry.h"
+
 #include "content/text/layout/DeviceUnits.h"
 #include "image/render/Drawing.h"
 
@@ -55,6 +58,9 @@ double CQelTextImageBase::GetMappedScale(const CQelDeviceMapping& device, const 
         return m_mapping.value;
     if (m_mapping.units == QelUnit::Fraction)
         return device.MapSize({frame.unit, 0, m_mapping.value * wholeLength, frame.rotation}).height;
+    // Else pixels would be read as inches, and one glyph would fill the page.
+    if (!ConvertsTo(m_mapping.units, device.unit))
+        throw CQelUnitsException("The text mapping's units do not convert into the device mapping's");
     return device.MapSize({m_mapping.units, 0, m_mapping.value, frame.rotation}).height;
 }
 
