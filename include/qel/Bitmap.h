@@ -32,6 +32,24 @@ inline constexpr long QelNotifyEveryBand = -1;
 /// been edited since it was loaded from there or comes from elsewhere. Nothing has been written.
 inline constexpr HRESULT QelErrorFinalImageMissing = STG_E_CANTSAVE;
 
+/// The result number of an image operation, which the description of its E_FAIL gives as "[error N]".
+enum class QelKitResult : std::int32_t
+{
+    Success = 1,
+    Failure = 0,         ///< for no cause that it can name, such as a palette that cannot be made
+    NoMemory = -1,       ///< of the 2 GB that a 32-bit process has
+    NoBitmap = -2,       ///< there is no image to work on
+    WriteFailed = -5,    ///< a file or stream could not be written, or the format cannot hold the image
+    ReadFailed = -7,     ///< a file ended early or could not be opened for reading
+    BadFormat = -9,      ///< not an image file that the library reads, or a format without pixels
+    FileNotFound = -10,  ///< no such file or resource
+    SizeMismatch = -11,  ///< two images that must be of one size are not
+    Malformed = -12,     ///< a damaged file
+    BadParameter = -13,  ///< a value out of range, such as a key hue on neither screen
+    ModuleMissing = -16, ///< a companion DLL that the operation needs is not beside the library
+    Cancelled = -100,    ///< a notify sink or callback answered to stop
+};
+
 QEL_INTERFACE(IQelBitmap, "A572BAD3-E936-11D0-B5D8-A0332E90214F")
 struct IQelBitmap : IUnknown
 {

@@ -30,12 +30,14 @@ struct CQelBalanceParameters
 };
 static_assert(sizeof(CQelBalanceParameters) == 20 && offsetof(CQelBalanceParameters, ValueRange) == 16);
 
-/// Removes a green or a blue screen.
+/// Removes a green or a blue screen. The hues are fractions of a full turn, not degrees: 1/3 is green.
 struct CQelChromaKeyParameters
 {
-    float KeyHue = 0;         ///< 90 to 150 degrees for a green screen, 210 to 270 for a blue one
-    float HueRange = 0;       ///< the width of the window of hues that are removed fully
-    float HueSoftness = 0;    ///< the width of the soft edge on each side of that window
+    /// The screen's hue. Whole degrees of it (× 360, truncated) from 90 to 150 key a green screen, from 210
+    /// to 270 a blue one; any other fails with QelKitResult::BadParameter.
+    float KeyHue = 0;
+    float HueRange = 0;       ///< the width of the window of hues that are removed fully, of a turn
+    float HueSoftness = 0;    ///< the width of the soft edge on each side of that window, of a turn
     float ChromaSoftness = 0; ///< the width of the chroma ramp, as a fraction of the scale above its start
     float ChromaLevel = 0;    ///< the start of the chroma ramp, 0 to 1; paler pixels stay
 };

@@ -39,7 +39,8 @@ struct IQelE6XPFilter : IUnknown
 QEL_INTERFACE(IQelSepiaFilter, "8B127388-8A4E-49E6-B627-70D67FD1B548")
 struct IQelSepiaFilter : IUnknown
 {
-    /// From 0 to 359 degrees, at first 30.
+    /// In whole degrees, unlike the fractions of a turn of the bitmap records: 0 to 359, at first 30. A hue
+    /// below -59 or above 359 tones black.
     STDMETHOD(PutHue)(short hue) = 0;
     STDMETHOD(GetHue)(short* hue) = 0;
     /// Above 1 lightens. At first 1, for which 0 also stands.

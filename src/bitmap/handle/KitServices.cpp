@@ -4,6 +4,8 @@
 #include "kit/Status.h"
 #include "kit/codecs/Load.h"
 
+#include <qel/Bitmap.h>
+
 namespace qel {
 
 namespace {
@@ -28,6 +30,23 @@ kit::Result RunUninterrupted(Operation&& operation)
 }
 
 } // namespace
+
+// Hosts read the numbers of failures by their public names.
+template <kit::Result result, QelKitResult name>
+constexpr bool kPublished = static_cast<int>(result) == static_cast<int>(name);
+static_assert(kPublished<kit::Result::Success, QelKitResult::Success> &&
+              kPublished<kit::Result::Failure, QelKitResult::Failure> &&
+              kPublished<kit::Result::NoMemory, QelKitResult::NoMemory> &&
+              kPublished<kit::Result::NoBitmap, QelKitResult::NoBitmap> &&
+              kPublished<kit::Result::WriteFailed, QelKitResult::WriteFailed> &&
+              kPublished<kit::Result::ReadFailed, QelKitResult::ReadFailed> &&
+              kPublished<kit::Result::BadFormat, QelKitResult::BadFormat> &&
+              kPublished<kit::Result::FileNotFound, QelKitResult::FileNotFound> &&
+              kPublished<kit::Result::SizeMismatch, QelKitResult::SizeMismatch> &&
+              kPublished<kit::Result::Malformed, QelKitResult::Malformed> &&
+              kPublished<kit::Result::BadParameter, QelKitResult::BadParameter> &&
+              kPublished<kit::Result::ModuleMissing, QelKitResult::ModuleMissing> &&
+              kPublished<kit::Result::Cancelled, QelKitResult::Cancelled>);
 
 void CheckKit(kit::Result result, Where where)
 {

@@ -51,3 +51,9 @@ inline _bstr_t PathIn(const TempFolder& folder, const std::string& name)
 }
 
 } // namespace test
+
+/// Beside the result's type, where a comparison in any namespace finds it.
+constexpr bool operator==(int number, QelKitResult result)
+{
+    return number == static_cast<int>(result);
+}

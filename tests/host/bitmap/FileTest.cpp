@@ -113,11 +113,12 @@ TEST_F(Files, AreDecodedOnlyWhenTheirPixelsAreNeeded)
     EXPECT_FALSE(Is(bitmap, &IQelBitmap::IsDeferred));
     EXPECT_EQ(bitmap->GetInformation(&information), E_FAIL);
 
-    EXPECT_EQ(KitError(bitmap->LoadFile(PathIn(folder, "missing.jpg"), 0)), -10);
-    EXPECT_EQ(KitError(bitmap->LoadFile(Write("text.jpg", Bytes(99, 'x')), 0)), -9);
-    EXPECT_EQ(KitError(bitmap->LoadFileStamp(PathIn(folder, "in.jpg"))), -9);
+    EXPECT_EQ(KitError(bitmap->LoadFile(PathIn(folder, "missing.jpg"), 0)), QelKitResult::FileNotFound);
+    EXPECT_EQ(KitError(bitmap->LoadFile(Write("text.jpg", Bytes(99, 'x')), 0)), QelKitResult::BadFormat);
+    EXPECT_EQ(KitError(bitmap->LoadFileStamp(PathIn(folder, "in.jpg"))), QelKitResult::BadFormat);
     const SIZE half = {16, 8};
-    EXPECT_EQ(KitError(bitmap->LoadFileResolution(PathIn(folder, "in.jpg"), &half, 0)), -9);
+    EXPECT_EQ(KitError(bitmap->LoadFileResolution(PathIn(folder, "in.jpg"), &half, 0)),
+              QelKitResult::BadFormat);
 }
 
 TEST_F(Files, AMaskIsSavedAsAlphaAndComesBackAsABitmapMask)
@@ -183,7 +184,8 @@ TEST_F(Files, LoadsAResource)
 
     const HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     const Bitmap bitmap = NewBitmap();
-    EXPECT_EQ(KitError(bitmap->LoadResource(module, _bstr_t(L"LOGO"), _bstr_t(L"PICTURE"), 0)), -10);
+    EXPECT_EQ(KitError(bitmap->LoadResource(module, _bstr_t(L"LOGO"), _bstr_t(L"PICTURE"), 0)),
+              QelKitResult::FileNotFound);
     EXPECT_OK(bitmap->LoadResource(module, _bstr_t(L"PICTURE"), _bstr_t(L"LOGO"), 0));
     FreeLibrary(module);
     EXPECT_EQ(PixelsOf(bitmap), Picture(6, 4));
@@ -290,20 +292,20 @@ TEST_F(Files, AFailedSaveLeavesAnExistingFileAsItWas)
     const Bitmap bitmap = Deferred(path);
     EXPECT_OK(bitmap->SaveFile(samePath, 0, 0, 0));
     EXPECT_TRUE(intact());
-    EXPECT_EQ(KitError(bitmap->SaveFile(samePath, 12345, 0, 0)), -5);
+    EXPECT_EQ(KitError(bitmap->SaveFile(samePath, 12345, 0, 0)), QelKitResult::WriteFailed);
     EXPECT_TRUE(intact());
 
     Sink sink;
     sink.answer = [&] { return sink.rows.size() < 2; };
     const Connection connection(bitmap.Get(), IID__IQelBitmapEvents, &sink);
     ASSERT_OK(bitmap->SetProgressNotify(QelNotifyEveryBand, 7));
-    EXPECT_EQ(KitError(bitmap->SaveFile(samePath, QelFormatBmp, 0, 0)), -5);
+    EXPECT_EQ(KitError(bitmap->SaveFile(samePath, QelFormatBmp, 0, 0)), QelKitResult::WriteFailed);
     EXPECT_EQ(sink.rows.size(), 2u);
     EXPECT_TRUE(intact());
 
     const Bitmap orphan = Deferred(Write("gone.jpg", photo));
     ASSERT_TRUE(DeleteFileA(folder.Path("gone.jpg").c_str()));
-    EXPECT_EQ(KitError(orphan->SaveFile(path, 0, 0, 0)), -7);
+    EXPECT_EQ(KitError(orphan->SaveFile(path, 0, 0, 0)), QelKitResult::ReadFailed);
     EXPECT_TRUE(intact());
 }
 
@@ -420,7 +422,8 @@ TEST_F(Events, TheFirstSinkThatRefusesStopsTheLoad)
     const Connection a(bitmap.Get(), IID__IQelBitmapEvents, &first),
         b(bitmap.Get(), IID__IQelBitmapEvents, &second);
     ASSERT_OK(bitmap->SetInformationNotify(QelNotifyEveryBand, 7));
-    EXPECT_EQ(KitError(bitmap->LoadFile(Write("in.png", FileOf(Painted(20, 100), QelFormatPng)), 0)), -100);
+    EXPECT_EQ(KitError(bitmap->LoadFile(Write("in.png", FileOf(Painted(20, 100), QelFormatPng)), 0)),
+              QelKitResult::Cancelled);
     EXPECT_EQ(first.rows.size(), 1u);
     EXPECT_EQ(second.rows.size(), 0u);
 }

@@ -309,13 +309,13 @@ TEST_F(Reshaping, ARefusalLeavesThePictureAsItWas)
     const Bytes before = Stored(bitmap);
     const RECT beyond = {8, 0, 10, 2}, tall = {0, 0, 2, 3}, fitting = {0, 0, 2, 2};
     const RECT huge = {LONG_MIN, LONG_MIN, LONG_MAX, LONG_MAX};
-    EXPECT_EQ(KitError(bitmap->CropFrom(bitmap.Get(), &beyond)), -13);
-    EXPECT_EQ(KitError(bitmap->CropFrom(bitmap.Get(), &huge)), -13);
-    EXPECT_EQ(KitError(bitmap->PasteFrom(patch.Get(), &beyond)), -13);
-    EXPECT_EQ(KitError(bitmap->PasteFrom(patch.Get(), &huge)), -13);
-    EXPECT_EQ(KitError(bitmap->PasteFrom(patch.Get(), &tall)), -11);
-    EXPECT_EQ(KitError(bitmap->PasteFrom(grey.Get(), &fitting)), -9);
-    EXPECT_EQ(KitError(bitmap->Resize(0, 5, 0)), -13);
+    EXPECT_EQ(KitError(bitmap->CropFrom(bitmap.Get(), &beyond)), QelKitResult::BadParameter);
+    EXPECT_EQ(KitError(bitmap->CropFrom(bitmap.Get(), &huge)), QelKitResult::BadParameter);
+    EXPECT_EQ(KitError(bitmap->PasteFrom(patch.Get(), &beyond)), QelKitResult::BadParameter);
+    EXPECT_EQ(KitError(bitmap->PasteFrom(patch.Get(), &huge)), QelKitResult::BadParameter);
+    EXPECT_EQ(KitError(bitmap->PasteFrom(patch.Get(), &tall)), QelKitResult::SizeMismatch);
+    EXPECT_EQ(KitError(bitmap->PasteFrom(grey.Get(), &fitting)), QelKitResult::BadFormat);
+    EXPECT_EQ(KitError(bitmap->Resize(0, 5, 0)), QelKitResult::BadParameter);
     EXPECT_NE(KitError(bitmap->Resample(LONG_MAX, LONG_MAX, 0)), 0);
     EXPECT_EQ(Stored(bitmap), before);
 }

@@ -145,7 +145,7 @@ TEST_F(Processing, ARowProcessorCanStopAndBeRunAgain)
     const Bitmap bitmap = Painted(5, 20);
     RowInverter processor(long{QelProcessFinal});
     processor.answer = [](long row) { return row < 10 ? S_OK : S_FALSE; };
-    EXPECT_EQ(KitError(processor.RunOn(bitmap, true)), -100);
+    EXPECT_EQ(KitError(processor.RunOn(bitmap, true)), QelKitResult::Cancelled);
     EXPECT_EQ(PixelsOf(bitmap),
               Picture(5, 20, [](int x, int y) { return (y < 10 ? InvertedPattern : Pattern)(x, y); }));
     processor.answer = [](long) { return S_OK; };
