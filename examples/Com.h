@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 
 #include <source_location>
+#include <string>
 
 using Microsoft::WRL::ComPtr;
 using Bitmap = ComPtr<IQelBitmap>;
@@ -15,12 +16,27 @@ struct Failure
 {
     HRESULT result;
     std::source_location place;
+    /// What the failing object said of the cause, if it said anything.
+    std::wstring description;
 };
 
+/// The description of the error information that the last failing call left on this thread.
+inline std::wstring TakeErrorDescription()
+{
+    ComPtr<IErrorInfo> information;
+    BSTR description = nullptr;
+    if (GetErrorInfo(0, &information) != S_OK || FAILED(information->GetDescription(&description)))
+        return {};
+    std::wstring text = description ? description : L"";
+    SysFreeString(description);
+    return text;
+}
+
+/// Only right after the call whose result it is, before another call replaces the error information.
 inline void Check(HRESULT result, std::source_location place = std::source_location::current())
 {
     if (FAILED(result))
-        throw Failure{result, place};
+        throw Failure{result, place, TakeErrorDescription()};
 }
 
 template <class Interface>

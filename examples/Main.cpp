@@ -60,8 +60,8 @@ int wmain(int count, wchar_t** arguments)
         CoUninitialize();
         return 0;
     } catch (const Failure& failure) {
-        std::fprintf(stderr, "%s:%u: failed with 0x%08lX\n", failure.place.file_name(), failure.place.line(),
-                     failure.result);
+        std::fprintf(stderr, "%s:%u: failed with 0x%08lX: %ls\n", failure.place.file_name(),
+                     failure.place.line(), failure.result, failure.description.c_str());
         return 1;
     }
 }
