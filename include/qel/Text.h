@@ -115,7 +115,8 @@ struct QELPARAFORMAT
 };
 
 /// How high a character of size 1 is drawn. A fraction is one of the frame's height, or for text on a path of
-/// its shorter side.
+/// its shorter side. Pixels, inches, millimetres and twips must convert into the unit of the device mapping
+/// that the image is drawn through, pixels only into pixels; else drawing answers E_UNEXPECTED and why.
 struct QELTEXTMAPPING
 {
     QelUnit units = QelUnit::Fraction;
