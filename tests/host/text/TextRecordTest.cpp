@@ -1,5 +1,9 @@
 #include "TextHost.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 using namespace test;
 
 namespace {
@@ -141,6 +145,25 @@ TEST_F(TextRecord, AFontsCharsetDecidesHowItsTextReads)
     };
     for (const auto& [rtf, text] : cases)
         EXPECT_EQ(Holding(rtf).Text(), text) << rtf;
+}
+
+TEST_F(TextRecord, ReadsTheRtfOfAnotherWordProcessor)
+{
+    // Written by a word processor of another system, and shipped with the sources of the JPEG library.
+    std::ifstream file(QEL_LIBRARY_SOURCES "/libjpeg-turbo/release/License.rtf", std::ios::binary);
+    ASSERT_TRUE(file) << QEL_LIBRARY_SOURCES;
+    const std::string rtf{std::istreambuf_iterator<char>(file), {}};
+    const TextHost host = Holding(rtf);
+
+    const std::wstring text = host.Text();
+    EXPECT_TRUE(text.starts_with(L"Redistribution and use in source and binary forms")) << text.substr(0, 80);
+    // Its bullets are bytes of the ANSI charset, under list groups that the reader does not know.
+    EXPECT_EQ(std::ranges::count(text, L'\u2022'), 3);
+    EXPECT_NE(text.find(L"conditions are met:\r\r\u2022Redistributions of source code"), text.npos);
+    const QELCHARFORMAT format = FormatAt(host, 0);
+    EXPECT_EQ(format.size, 0.24);
+    EXPECT_STREQ(format.face, L"Helvetica");
+    EXPECT_NE(host.Ink(), RECT{});
 }
 
 TEST_F(TextRecord, PlainRtfDrawsAtTwelvePointsInTheDefaultFace)
