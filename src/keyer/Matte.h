@@ -60,11 +60,21 @@ private:
 
     Settings m_settings;
     Image m_image = {};
+    /// The image with its colour at full resolution, when it came with less.
+    std::vector<Pixel> m_rebuilt;
     std::vector<Screen> m_screens;
     /// 0 when keying by colour alone.
     int m_reach = 0;
     int m_noise = 0;
-    std::array<POINT, kProbes> m_probes = {};
+    /// Where a probe lies from the pixel, also as an offset in the image, and half as far the other way.
+    struct PlacedProbe
+    {
+        int right;
+        int down;
+        int offset;
+        int halfBack;
+    };
+    std::array<PlacedProbe, kProbes> m_probes = {};
     /// Density and levels, for each opacity.
     std::array<std::uint8_t, kOpaque + 1> m_levels = {};
 
