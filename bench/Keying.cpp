@@ -61,13 +61,8 @@ const Case untuned("keying: photographs kept out of tuning", [] {
 });
 
 const Case mask("keying: mask against JPEG decode", [] {
-    // The portrait is enlarged, because generating it at full size takes longer than all that is timed.
-    const auto bitmap = test::BitmapOf(test::Portrait(1500, 1000, test::kGreenScreen));
-    test::Must(bitmap->Resample(6000, 4000, 0));
-    const std::string file = DataFile("portrait.jpg");
-    const _bstr_t path = std::wstring(file.begin(), file.end()).c_str();
-    test::Must(bitmap->SaveFile(path, QelFormatJpeg, 24, 10));
-    test::Must(bitmap->LoadFile(path, 0));
+    const std::string file = DataFile("keying-photo.jpg");
+    const auto bitmap = test::BitmapOf(std::wstring(file.begin(), file.end()));
     const _bstr_t settings = test::SampledSettings(bitmap);
 
     const auto build = [&] {

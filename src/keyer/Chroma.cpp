@@ -1,6 +1,8 @@
 #include "keyer/Chroma.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 namespace keyer {
 namespace {
@@ -18,98 +20,48 @@ static_assert(kBlurRadius + 2 * kFitRadius <= kColorReach);
 /// Blurred brightness that varies less than this, in squared levels, is noise.
 constexpr float kFlat = 4;
 /// Rows rebuilt at a time, which bounds the memory beside the image.
-constexpr int kStrip = 64;
-
-/// Brightness and the two colour differences, as JPEG defines them.
-struct Planes
-{
-    std::vector<float> luma;
-    std::vector<float> red; ///< red minus luma
-    std::vector<float> blue;
-};
+constexpr int kStrip = 128;
 
 float LumaOf(Color color)
 {
     return 0.299f * color.red + 0.587f * color.green + 0.114f * color.blue;
 }
 
-/// Each value becomes a weighted mean of those around it along one direction, the sides repeating.
-template <class Weights>
-void Smooth(std::vector<float>& plane, int width, int height, bool down, int radius, Weights weight)
-{
-    const int count = down ? height : width;
-    const int lines = down ? width : height;
-    const int step = down ? width : 1;
-    const int next = down ? 1 : width;
-    std::vector<float> line(count);
-    float total = 0;
-    for (int offset = -radius; offset <= radius; ++offset)
-        total += weight(offset);
-    for (int l = 0; l < lines; ++l) {
-        float* const values = plane.data() + l * next;
-        for (int i = 0; i < count; ++i)
-            line[i] = values[i * step];
-        for (int i = 0; i < count; ++i) {
-            float sum = 0;
-            for (int offset = -radius; offset <= radius; ++offset)
-                sum += weight(offset) * line[std::clamp(i + offset, 0, count - 1)];
-            values[i * step] = sum / total;
-        }
-    }
-}
-
-template <class Weights>
-void Smooth(std::vector<float>& plane, int width, int height, int radius, Weights weight)
-{
-    Smooth(plane, width, height, false, radius, weight);
-    Smooth(plane, width, height, true, radius, weight);
-}
-
-void Box(std::vector<float>& plane, int width, int height)
-{
-    Smooth(plane, width, height, kFitRadius, [](int) { return 1.0f; });
-}
-
+/// Weights of the pixel itself and of those one and two pixels away on either side, summing to 1.
+using Taps = std::array<float, 3>;
+constexpr Taps kBox = {0.2f, 0.2f, 0.2f};
 /// About as the halving and the decoder's smoothing blur colour, at any place of the 2 x 2 grid.
-void BlurAsColor(std::vector<float>& plane, int width, int height)
-{
-    static_assert(kBlurRadius == 2);
-    Smooth(plane, width, height, kBlurRadius, [](int offset) {
-        return std::array{6.0f, 4.0f, 1.0f}[std::abs(offset)];
-    });
-}
+constexpr Taps kBlurAsColor = {6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
+constexpr int kTapReach = 2;
+static_assert(kFitRadius == kTapReach && kBlurRadius == kTapReach);
 
-std::vector<float> Product(const std::vector<float>& a, const std::vector<float>& b)
+/// Filters a plane both ways, the sides repeating, through two buffers: one of the plane's size and a line.
+void Filter(std::vector<float>& plane, std::vector<float>& scratch, std::vector<float>& line, int width,
+            int height, const Taps& taps)
 {
-    std::vector<float> product(a.size());
-    std::ranges::transform(a, b, product.begin(), std::multiplies());
-    return product;
-}
-
-/// After the guided filter of He, Sun and Tang: in each window the colour difference is fitted as a linear
-/// function of the blurred brightness, and the slopes of the windows over a pixel are averaged. The detail
-/// that the blur took from brightness, times that slope, is what the colour lost. Where brightness does not
-/// follow colour, as between a dark strand and a blue screen of its brightness, the slope is 0 and the colour
-/// stays as it came.
-void Fit(const std::vector<float>& sharp, const std::vector<float>& blurred, std::vector<float>& plane,
-         int width, int height)
-{
-    std::vector<float> meanLuma = blurred;
-    std::vector<float> lumaSquared = Product(blurred, blurred);
-    std::vector<float> meanPlane = plane;
-    std::vector<float> crossed = Product(blurred, plane);
-    for (auto* sums : {&meanLuma, &lumaSquared, &meanPlane, &crossed})
-        Box(*sums, width, height);
-
-    std::vector<float>& slope = lumaSquared;
-    for (std::size_t i = 0; i < plane.size(); ++i) {
-        const float variance = lumaSquared[i] - meanLuma[i] * meanLuma[i];
-        const float covariance = crossed[i] - meanLuma[i] * meanPlane[i];
-        slope[i] = covariance / (variance + kFlat);
+    line.resize(width + 2 * kTapReach);
+    scratch.resize(plane.size());
+    for (int y = 0; y < height; ++y) {
+        float* const row = &plane[static_cast<std::size_t>(y) * width];
+        std::copy(row, row + width, line.begin() + kTapReach);
+        std::fill_n(line.begin(), kTapReach, row[0]);
+        std::fill_n(line.end() - kTapReach, kTapReach, row[width - 1]);
+        const float* const at = line.data() + kTapReach;
+        for (int x = 0; x < width; ++x)
+            row[x] = taps[0] * at[x] + taps[1] * (at[x - 1] + at[x + 1]) + taps[2] * (at[x - 2] + at[x + 2]);
     }
-    Box(slope, width, height);
-    for (std::size_t i = 0; i < plane.size(); ++i)
-        plane[i] += slope[i] * (sharp[i] - blurred[i]);
+    for (int y = 0; y < height; ++y) {
+        const auto rowAt = [&](int offset) {
+            return &plane[static_cast<std::size_t>(std::clamp(y + offset, 0, height - 1)) * width];
+        };
+        const float *const above2 = rowAt(-2), *const above = rowAt(-1), *const centre = rowAt(0),
+                           *const below = rowAt(1), *const below2 = rowAt(2);
+        float* const out = &scratch[static_cast<std::size_t>(y) * width];
+        for (int x = 0; x < width; ++x)
+            out[x] =
+                taps[0] * centre[x] + taps[1] * (above[x] + below[x]) + taps[2] * (above2[x] + below2[x]);
+    }
+    plane.swap(scratch);
 }
 
 std::uint16_t ToWide(float value)
@@ -140,44 +92,73 @@ bool ColorIsSubsampled(const Image& image)
     return luma / blocks >= kLeastPattern && color < kMostSubsampled * luma;
 }
 
-std::vector<Pixel> RebuildColor(const Image& image)
+const Pixel* ColorRebuilder::Rebuild(const Image& image)
 {
-    const int width = image.width;
-    std::vector<Pixel> rebuilt(static_cast<std::size_t>(width) * image.height);
-    for (int first = 0; first < image.height; first += kStrip) {
-        const int last = std::min(first + kStrip, image.height);
-        const int top = std::max(first - kColorReach, 0);
-        const int bottom = std::min(last + kColorReach, image.height);
-        const int rows = bottom - top;
+    m_width = image.width;
+    m_rebuilt.resize(static_cast<std::size_t>(image.width) * image.height);
+    for (int first = 0; first < image.height; first += kStrip)
+        RebuildStrip(image, first, std::min(first + kStrip, image.height));
+    return m_rebuilt.data();
+}
 
-        Planes planes;
-        for (int y = top; y < bottom; ++y) {
-            for (const Pixel pixel : std::span(image.Row(y), width)) {
-                const Color color = ColorOf(pixel);
-                const float luma = LumaOf(color);
-                planes.luma.push_back(luma);
-                planes.red.push_back(color.red - luma);
-                planes.blue.push_back(color.blue - luma);
-            }
-        }
-        std::vector<float> blurred = planes.luma;
-        BlurAsColor(blurred, width, rows);
-        Fit(planes.luma, blurred, planes.red, width, rows);
-        Fit(planes.luma, blurred, planes.blue, width, rows);
+void ColorRebuilder::RebuildStrip(const Image& image, int first, int last)
+{
+    const int top = std::max(first - kColorReach, 0);
+    const int bottom = std::min(last + kColorReach, image.height);
+    m_rows = bottom - top;
+    const std::size_t count = static_cast<std::size_t>(m_width) * m_rows;
+    for (auto* plane : {&m_luma, &m_red, &m_blue, &m_lumaVariance})
+        plane->resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Color color = ColorOf(image.pixels[top * m_width + i]);
+        const float luma = LumaOf(color);
+        m_luma[i] = luma;
+        m_red[i] = color.red - luma;
+        m_blue[i] = color.blue - luma;
+    }
 
-        for (int y = first; y < last; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::size_t at = static_cast<std::size_t>(y - top) * width + x;
-                const float luma = planes.luma[at];
-                const float red = luma + planes.red[at];
-                const float blue = luma + planes.blue[at];
-                const float green = (luma - 0.299f * red - 0.114f * blue) / 0.587f;
-                rebuilt[static_cast<std::size_t>(y) * width + x] = {ToWide(red), ToWide(green), ToWide(blue),
-                                                                    image.Row(y)[x].alpha};
-            }
+    m_blurred = m_luma;
+    Filter(m_blurred, m_scratch, m_line, m_width, m_rows, kBlurAsColor);
+    m_meanLuma = m_blurred;
+    Filter(m_meanLuma, m_scratch, m_line, m_width, m_rows, kBox);
+    std::ranges::transform(m_blurred, m_lumaVariance.begin(), [](float luma) { return luma * luma; });
+    Filter(m_lumaVariance, m_scratch, m_line, m_width, m_rows, kBox);
+    for (std::size_t i = 0; i < count; ++i)
+        m_lumaVariance[i] -= m_meanLuma[i] * m_meanLuma[i];
+    Fit(m_red);
+    Fit(m_blue);
+
+    for (int y = first; y < last; ++y) {
+        const Pixel* const pixels = image.Row(y);
+        Pixel* const out = &m_rebuilt[static_cast<std::size_t>(y) * m_width];
+        const std::size_t row = static_cast<std::size_t>(y - top) * m_width;
+        for (int x = 0; x < m_width; ++x) {
+            const float luma = m_luma[row + x];
+            const float red = luma + m_red[row + x];
+            const float blue = luma + m_blue[row + x];
+            const float green = (luma - 0.299f * red - 0.114f * blue) / 0.587f;
+            out[x] = {ToWide(red), ToWide(green), ToWide(blue), pixels[x].alpha};
         }
     }
-    return rebuilt;
+}
+
+// After the guided filter of He, Sun and Tang: in each window the colour difference is fitted as a linear
+// function of the blurred brightness, and the slopes of the windows over a pixel are averaged. The detail
+// that the blur took from brightness, times that slope, is what the colour lost. Where brightness does not
+// follow colour, as between a dark strand and a blue screen of its brightness, the slope is 0 and the colour
+// stays as it came.
+void ColorRebuilder::Fit(std::vector<float>& plane)
+{
+    m_meanPlane = plane;
+    Filter(m_meanPlane, m_scratch, m_line, m_width, m_rows, kBox);
+    m_slope.resize(plane.size());
+    std::ranges::transform(m_blurred, plane, m_slope.begin(), std::multiplies());
+    Filter(m_slope, m_scratch, m_line, m_width, m_rows, kBox);
+    for (std::size_t i = 0; i < plane.size(); ++i)
+        m_slope[i] = (m_slope[i] - m_meanLuma[i] * m_meanPlane[i]) / (m_lumaVariance[i] + kFlat);
+    Filter(m_slope, m_scratch, m_line, m_width, m_rows, kBox);
+    for (std::size_t i = 0; i < plane.size(); ++i)
+        plane[i] += m_slope[i] * (m_luma[i] - m_blurred[i]);
 }
 
 } // namespace keyer

@@ -55,11 +55,9 @@ void Matte::Prepare(const Settings& settings, const Image& image)
 {
     m_settings = settings;
     m_image = image;
-    m_rebuilt.clear();
     // The rebuilt colour depends on pixels as far as `kColorReach`, which only a wide enough reach allows.
     if (settings.mode == QelKeyByNeighbourhood && settings.reach >= kColorReach && ColorIsSubsampled(image)) {
-        m_rebuilt = RebuildColor(image);
-        m_image.pixels = m_rebuilt.data();
+        m_image.pixels = m_colors.Rebuild(image);
     }
     m_screens = ScreensOf(settings);
     m_reach = settings.mode == QelKeyByNeighbourhood ? settings.reach : 0;

@@ -1,20 +1,11 @@
 #pragma once
 
+#include "keyer/Chroma.h"
 #include "keyer/Screen.h"
 
 #include <array>
 
 namespace keyer {
-
-/// Rows from the top, without padding.
-struct Image
-{
-    const Pixel* pixels;
-    int width;
-    int height;
-
-    const Pixel* Row(int y) const { return pixels + y * width; }
-};
 
 /// The opacity of every pixel of an image. It depends on nothing farther away than the settings' reach, and
 /// beyond the image's sides the outermost pixels repeat; so bands with that margin key as the whole does.
@@ -60,8 +51,8 @@ private:
 
     Settings m_settings;
     Image m_image = {};
-    /// The image with its colour at full resolution, when it came with less.
-    std::vector<Pixel> m_rebuilt;
+    /// Gives the image its colour at full resolution when it came with less.
+    ColorRebuilder m_colors;
     std::vector<Screen> m_screens;
     /// 0 when keying by colour alone.
     int m_reach = 0;

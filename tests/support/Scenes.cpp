@@ -67,9 +67,7 @@ void SceneError::Key(const Scene& scene)
     if (truth.size() != kHeader + 2 * count)
         throw std::runtime_error("a scene's truth is malformed");
 
-    const auto bitmap = Create<IQelBitmap>(CLSID_QelBitmap);
-    Must(bitmap->SetDraftEnabled(VARIANT_FALSE));
-    Must(bitmap->LoadFile(_bstr_t(scene.photograph.c_str()), 0));
+    const auto bitmap = BitmapOf(scene.photograph);
     Must(As<IQelBitmapPrimatte>(bitmap)->SetPrimatteMask(SampledSettings(bitmap)));
     const std::vector<std::uint8_t> opacities = Opacities(bitmap);
     if (opacities.size() != count)
