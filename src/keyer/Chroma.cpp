@@ -1,5 +1,7 @@
 #include "keyer/Chroma.h"
 
+#include "keyer/Bits.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -19,8 +21,10 @@ constexpr int kBlurRadius = 2;
 static_assert(kBlurRadius + 2 * kFitRadius <= kColorReach);
 /// Blurred brightness that varies less than this, in squared levels, is noise.
 constexpr float kFlat = 4;
-/// Rows rebuilt at a time, which bounds the memory beside the image.
+/// The size of the tiles rebuilt at a time, which bounds the memory beside the image. Tiles with no soft
+/// pixel near are left as they are.
 constexpr int kStrip = 128;
+constexpr int kTileColumns = 256;
 
 float LumaOf(Color color)
 {
@@ -92,52 +96,91 @@ bool ColorIsSubsampled(const Image& image)
     return luma / blocks >= kLeastPattern && color < kMostSubsampled * luma;
 }
 
-const Pixel* ColorRebuilder::Rebuild(const Image& image)
+const Pixel* ColorRebuilder::Rebuild(const Image& image, std::span<const std::uint8_t> alpha)
 {
-    m_width = image.width;
-    m_rebuilt.resize(static_cast<std::size_t>(image.width) * image.height);
-    for (int first = 0; first < image.height; first += kStrip)
-        RebuildStrip(image, first, std::min(first + kStrip, image.height));
+    FindSoftPixels(image, alpha);
+    m_rebuilt.assign(image.pixels, image.pixels + alpha.size());
+    for (int first = 0; first < image.height; first += kStrip) {
+        for (int left = 0; left < image.width; left += kTileColumns) {
+            const Tile tile = {left, std::min(left + kTileColumns, image.width), first,
+                               std::min(first + kStrip, image.height)};
+            if (NearSoft(tile))
+                RebuildTile(image, tile);
+        }
+    }
     return m_rebuilt.data();
 }
 
-void ColorRebuilder::RebuildStrip(const Image& image, int first, int last)
+// As the edges of the matte are found: the marks are written a reach to the right of and below their pixels,
+// and then spread left and up by two.
+void ColorRebuilder::FindSoftPixels(const Image& image, std::span<const std::uint8_t> alpha)
 {
-    const int top = std::max(first - kColorReach, 0);
-    const int bottom = std::min(last + kColorReach, image.height);
-    m_rows = bottom - top;
-    const std::size_t count = static_cast<std::size_t>(m_width) * m_rows;
+    m_nearStride = image.width + kColorReach;
+    m_near.assign(static_cast<std::size_t>(m_nearStride) * (image.height + kColorReach), 0);
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* const row = &alpha[static_cast<std::size_t>(y) * image.width];
+        std::uint8_t* const marks = &m_near[(y + kColorReach) * m_nearStride + kColorReach];
+        for (int x = 0; x < image.width; ++x)
+            marks[x] = row[x] != 0 && row[x] != kOpaque;
+    }
+    SpreadBits(m_near, 1, 2 * kColorReach + 1);
+    SpreadBits(m_near, m_nearStride, 2 * kColorReach + 1);
+}
+
+bool ColorRebuilder::NearSoft(const Tile& tile) const
+{
+    for (int y = tile.top; y < tile.bottom; ++y) {
+        const std::uint8_t* const marks = &m_near[y * m_nearStride];
+        if (std::any_of(marks + tile.left, marks + tile.right, [](std::uint8_t mark) { return mark != 0; }))
+            return true;
+    }
+    return false;
+}
+
+void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
+{
+    const int top = std::max(tile.top - kColorReach, 0);
+    const int left = std::max(tile.left - kColorReach, 0);
+    m_rows = std::min(tile.bottom + kColorReach, image.height) - top;
+    m_columns = std::min(tile.right + kColorReach, image.width) - left;
+    const std::size_t count = static_cast<std::size_t>(m_columns) * m_rows;
     for (auto* plane : {&m_luma, &m_red, &m_blue, &m_lumaVariance})
         plane->resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Color color = ColorOf(image.pixels[top * m_width + i]);
-        const float luma = LumaOf(color);
-        m_luma[i] = luma;
-        m_red[i] = color.red - luma;
-        m_blue[i] = color.blue - luma;
+    for (int y = 0, i = 0; y < m_rows; ++y) {
+        for (const Pixel pixel : std::span(image.Row(top + y) + left, m_columns)) {
+            const Color color = ColorOf(pixel);
+            const float luma = LumaOf(color);
+            m_luma[i] = luma;
+            m_red[i] = color.red - luma;
+            m_blue[i++] = color.blue - luma;
+        }
     }
 
     m_blurred = m_luma;
-    Filter(m_blurred, m_scratch, m_line, m_width, m_rows, kBlurAsColor);
+    Filter(m_blurred, m_scratch, m_line, m_columns, m_rows, kBlurAsColor);
     m_meanLuma = m_blurred;
-    Filter(m_meanLuma, m_scratch, m_line, m_width, m_rows, kBox);
+    Filter(m_meanLuma, m_scratch, m_line, m_columns, m_rows, kBox);
     std::ranges::transform(m_blurred, m_lumaVariance.begin(), [](float luma) { return luma * luma; });
-    Filter(m_lumaVariance, m_scratch, m_line, m_width, m_rows, kBox);
+    Filter(m_lumaVariance, m_scratch, m_line, m_columns, m_rows, kBox);
     for (std::size_t i = 0; i < count; ++i)
         m_lumaVariance[i] -= m_meanLuma[i] * m_meanLuma[i];
     Fit(m_red);
     Fit(m_blue);
 
-    for (int y = first; y < last; ++y) {
-        const Pixel* const pixels = image.Row(y);
-        Pixel* const out = &m_rebuilt[static_cast<std::size_t>(y) * m_width];
-        const std::size_t row = static_cast<std::size_t>(y - top) * m_width;
-        for (int x = 0; x < m_width; ++x) {
+    // Only pixels near soft ones take the rebuilt colour, which keeps the rest free of its noise and makes
+    // the result independent of the tiles.
+    for (int y = tile.top; y < tile.bottom; ++y) {
+        const std::uint8_t* const marks = &m_near[y * m_nearStride];
+        Pixel* const out = &m_rebuilt[static_cast<std::size_t>(y) * image.width];
+        const std::size_t row = static_cast<std::size_t>(y - top) * m_columns - left;
+        for (int x = tile.left; x < tile.right; ++x) {
+            if (!marks[x])
+                continue;
             const float luma = m_luma[row + x];
             const float red = luma + m_red[row + x];
             const float blue = luma + m_blue[row + x];
             const float green = (luma - 0.299f * red - 0.114f * blue) / 0.587f;
-            out[x] = {ToWide(red), ToWide(green), ToWide(blue), pixels[x].alpha};
+            out[x] = {ToWide(red), ToWide(green), ToWide(blue), out[x].alpha};
         }
     }
 }
@@ -150,13 +193,13 @@ void ColorRebuilder::RebuildStrip(const Image& image, int first, int last)
 void ColorRebuilder::Fit(std::vector<float>& plane)
 {
     m_meanPlane = plane;
-    Filter(m_meanPlane, m_scratch, m_line, m_width, m_rows, kBox);
+    Filter(m_meanPlane, m_scratch, m_line, m_columns, m_rows, kBox);
     m_slope.resize(plane.size());
     std::ranges::transform(m_blurred, plane, m_slope.begin(), std::multiplies());
-    Filter(m_slope, m_scratch, m_line, m_width, m_rows, kBox);
+    Filter(m_slope, m_scratch, m_line, m_columns, m_rows, kBox);
     for (std::size_t i = 0; i < plane.size(); ++i)
         m_slope[i] = (m_slope[i] - m_meanLuma[i] * m_meanPlane[i]) / (m_lumaVariance[i] + kFlat);
-    Filter(m_slope, m_scratch, m_line, m_width, m_rows, kBox);
+    Filter(m_slope, m_scratch, m_line, m_columns, m_rows, kBox);
     for (std::size_t i = 0; i < plane.size(); ++i)
         plane[i] += m_slope[i] * (m_luma[i] - m_blurred[i]);
 }

@@ -8,6 +8,8 @@
 
 #include "keyer/Color.h"
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace keyer {
@@ -21,19 +23,33 @@ bool ColorIsSubsampled(const Image& image);
 class ColorRebuilder
 {
 public:
-    /// The image's pixels with their colour rebuilt, valid until the next call.
-    const Pixel* Rebuild(const Image& image);
+    /// The image's pixels, with their colour rebuilt where a pixel within `kColorReach` is neither wholly
+    /// backdrop nor wholly subject by the opacity `alpha` that its colour gives. Valid until the next call.
+    const Pixel* Rebuild(const Image& image, std::span<const std::uint8_t> alpha);
 
 private:
-    void RebuildStrip(const Image& image, int first, int last);
+    struct Tile
+    {
+        int left;
+        int right;
+        int top;
+        int bottom;
+    };
+
+    void FindSoftPixels(const Image& image, std::span<const std::uint8_t> alpha);
+    bool NearSoft(const Tile& tile) const;
+    void RebuildTile(const Image& image, const Tile& tile);
     /// Gives a colour difference the detail that the blur took from brightness, in proportion.
     void Fit(std::vector<float>& plane);
 
     std::vector<Pixel> m_rebuilt;
-    int m_width = 0;
+    /// Whether a pixel lies near a soft one, in rows of `m_nearStride`.
+    std::vector<std::uint8_t> m_near;
+    int m_nearStride = 0;
+    // One tile's planes, with its margin: brightness sharp and blurred, the blurred brightness's local mean
+    // and variance, the two colour differences, and room for the filters.
+    int m_columns = 0;
     int m_rows = 0;
-    // One strip's planes: brightness sharp and blurred, the blurred brightness's local mean and variance,
-    // the two colour differences, and room for the filters.
     std::vector<float> m_luma;
     std::vector<float> m_blurred;
     std::vector<float> m_meanLuma;
@@ -46,7 +62,7 @@ private:
     std::vector<float> m_line;
 };
 
-/// Within a reach of 16 pixels, the default, by some margin.
+/// How far the rebuilt colour reaches; the neighbourhood gives this up of its reach.
 constexpr int kColorReach = 6;
 
 } // namespace keyer

@@ -2,7 +2,11 @@
 // whose figures docs/keying.md gives, and the limits lie a little above what they measure.
 
 #include "support/Scenes.h"
-#include "support/Host.h"
+
+#include "support/Canvas.h"
+#include "support/Keying.h"
+
+#include <algorithm>
 
 namespace test {
 namespace {
@@ -60,6 +64,36 @@ INSTANTIATE_TEST_SUITE_P(
                     Limits{"blue", "420", 0.025, 0.077, 0.132, 0.03, 0.031, 0.10, 0.0025, 0.52},
                     Limits{"blue", "444", 0.023, 0.067, 0.119, 0.095, 0.029, 0.082, 0.0025, 0.52}),
     NameOf);
+
+// The colour of a camera's photograph is rebuilt before keying. Repeated downwards over several of the bands
+// in which the module keys a large picture, each copy must come out as the others do.
+TEST_F(HostTest, PhotographsAreKeyedAlikeInEveryBand)
+{
+    constexpr int kCopies = 100;
+    const auto scenes = ScenesIn(TestScenes());
+    const auto scene = std::ranges::find(scenes, "420", &Scene::subsampling);
+    ASSERT_NE(scene, scenes.end());
+    const auto photograph = BitmapOf(scene->photograph);
+    RECT whole = {};
+    Must(photograph->GetWidth(&whole.right));
+    Must(photograph->GetHeight(&whole.bottom));
+    const Canvas canvas(whole.right, whole.bottom);
+    Must(photograph->Print(canvas, &whole, &whole, SRCCOPY));
+
+    Portrait tall(1, 1, kGreenScreen);
+    tall.width = whole.right;
+    tall.height = whole.bottom * kCopies;
+    tall.photograph.clear();
+    const std::vector<COLORREF> pixels = canvas.Pixels();
+    for (int copy = 0; copy < kCopies; ++copy)
+        tall.photograph.insert(tall.photograph.end(), pixels.begin(), pixels.end());
+    const auto large = BitmapOf(tall);
+    ASSERT_OK(As<IQelBitmapPrimatte>(large)->SetPrimatteMask(SampledSettings(photograph)));
+
+    const std::vector<std::uint8_t> opacities = Opacities(large);
+    const auto inner = std::span(opacities).subspan(pixels.size(), (kCopies - 2) * pixels.size());
+    EXPECT_TRUE(std::ranges::equal(inner.subspan(pixels.size()), inner.first(inner.size() - pixels.size())));
+}
 
 } // namespace
 } // namespace test
