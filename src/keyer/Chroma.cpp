@@ -9,16 +9,13 @@
 namespace keyer {
 namespace {
 
-/// Halved colour leaves at most this share of brightness's alternating pattern; full colour three times as
-/// much even on a grey subject, since the sensor's noise is in each channel alone.
+/// Halved colour keeps less than a tenth as much of the alternating pattern as brightness has, and full
+/// colour about half as much or more even on a grey subject, since the sensor's noise is in each channel
+/// alone. This lies between.
 constexpr double kMostSubsampled = 0.2;
 /// A picture with less alternating brightness than this per block tells nothing either way.
 constexpr double kLeastPattern = 1.0;
 
-/// The fit's window is this many pixels on either side; the brightness is blurred as far.
-constexpr int kFitRadius = 2;
-constexpr int kBlurRadius = 2;
-static_assert(kBlurRadius + 2 * kFitRadius <= kColorReach);
 /// Blurred brightness that varies less than this, in squared levels, is noise.
 constexpr float kFlat = 4;
 /// The size of the tiles rebuilt at a time, which bounds the memory beside the image. Tiles with no soft
@@ -37,7 +34,8 @@ constexpr Taps kBox = {0.2f, 0.2f, 0.2f};
 /// About as the halving and the decoder's smoothing blur colour, at any place of the 2 x 2 grid.
 constexpr Taps kBlurAsColor = {6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
 constexpr int kTapReach = 2;
-static_assert(kFitRadius == kTapReach && kBlurRadius == kTapReach);
+/// Brightness is blurred, fitted in windows, and the windows' slopes are averaged: three filters deep.
+static_assert(3 * kTapReach <= kColorReach);
 
 /// Filters a plane both ways, the sides repeating, through two buffers: one of the plane's size and a line.
 void Filter(std::vector<float>& plane, std::vector<float>& scratch, std::vector<float>& line, int width,

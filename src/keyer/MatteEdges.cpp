@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kProbesPerRing = 8;
 /// The opacity by which a subject's colour is distrusted for each unit that the pixel lies off its line.
-constexpr int kPenaltyPerUnit = 6;
+constexpr int kPenaltyPerUnit = 2;
 /// How many noise widths off the line a pixel may lie for free, and how many make a strand visible.
 constexpr int kFreeWidths = 2;
 constexpr int kStrandWidths = 4;
