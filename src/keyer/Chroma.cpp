@@ -20,8 +20,8 @@ constexpr double kLeastPattern = 1.0;
 constexpr float kFlat = 4;
 /// The size of the tiles rebuilt at a time, which bounds the memory beside the image. Tiles with no soft
 /// pixel near are left as they are.
-constexpr int kStrip = 128;
-constexpr int kTileColumns = 256;
+constexpr int kTileRows = 64;
+constexpr int kTileColumns = 64;
 
 float LumaOf(Color color)
 {
@@ -98,10 +98,10 @@ const Pixel* ColorRebuilder::Rebuild(const Image& image, std::span<const std::ui
 {
     FindSoftPixels(image, alpha);
     m_rebuilt.assign(image.pixels, image.pixels + alpha.size());
-    for (int first = 0; first < image.height; first += kStrip) {
+    for (int first = 0; first < image.height; first += kTileRows) {
         for (int left = 0; left < image.width; left += kTileColumns) {
             const Tile tile = {left, std::min(left + kTileColumns, image.width), first,
-                               std::min(first + kStrip, image.height)};
+                               std::min(first + kTileRows, image.height)};
             if (NearSoft(tile))
                 RebuildTile(image, tile);
         }
