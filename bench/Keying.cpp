@@ -23,7 +23,7 @@ const Case green("keying: green screen", [] { Quality(test::kGreenScreen); });
 const Case blue("keying: blue screen", [] { Quality(test::kBlueScreen); });
 
 /// The figures of the scenes that `take` picks, in percent.
-void Photographs(const std::string& title, bool (*take)(const test::Scene&))
+void Photographs(bool (*take)(const test::Scene&))
 {
     const std::string folder = DataFile("keying-scenes");
     for (const char* screen : {"green", "blue"}) {
@@ -33,7 +33,7 @@ void Photographs(const std::string& title, bool (*take)(const test::Scene&))
                 error.Key(scene);
         }
         const auto figure = [&](double value, Goal goal, const char* what) {
-            Figure(value * 100, "%", goal, title + " " + screen + ", " + what);
+            Figure(value * 100, "%", goal, std::string(screen) + ", " + what);
         };
         figure(error.Overall(), AtMost(1), "overall");
         figure(error.Soft(), AtMost(7), "soft pixels");
@@ -50,14 +50,13 @@ void Photographs(const std::string& title, bool (*take)(const test::Scene&))
 }
 
 const Case cameras("keying: photographs, 4:2:0", [] {
-    Photographs("4:2:0", [](const test::Scene& scene) { return scene.tuned && scene.subsampling == "420"; });
+    Photographs([](const test::Scene& scene) { return scene.tuned && scene.subsampling == "420"; });
 });
 const Case full("keying: photographs, 4:4:4", [] {
-    Photographs("4:4:4", [](const test::Scene& scene) { return scene.tuned && scene.subsampling == "444"; });
+    Photographs([](const test::Scene& scene) { return scene.tuned && scene.subsampling == "444"; });
 });
-const Case untuned("keying: photographs kept out of tuning", [] {
-    Photographs("4:2:0, untuned",
-                [](const test::Scene& scene) { return !scene.tuned && scene.subsampling == "420"; });
+const Case untuned("keying: photographs kept out of tuning, 4:2:0", [] {
+    Photographs([](const test::Scene& scene) { return !scene.tuned && scene.subsampling == "420"; });
 });
 
 const Case mask("keying: mask against JPEG decode", [] {
