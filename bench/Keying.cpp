@@ -1,10 +1,13 @@
 #include "support/Keying.h"
+#include "support/Scenes.h"
 
 #include "bench/framework/Bench.h"
 #include "kit/codecs/Load.h"
 
 namespace bench {
 namespace {
+
+using test::Region;
 
 void Quality(COLORREF screen)
 {
@@ -19,14 +22,46 @@ void Quality(COLORREF screen)
 const Case green("keying: green screen", [] { Quality(test::kGreenScreen); });
 const Case blue("keying: blue screen", [] { Quality(test::kBlueScreen); });
 
+/// The figures of the scenes that `take` picks, in percent.
+void Photographs(bool (*take)(const test::Scene&))
+{
+    const std::string folder = DataFile("keying-scenes");
+    for (const char* screen : {"green", "blue"}) {
+        test::SceneError error;
+        for (const test::Scene& scene : test::ScenesIn({folder.begin(), folder.end()})) {
+            if (scene.screen == screen && take(scene))
+                error.Key(scene);
+        }
+        const auto figure = [&](double value, Goal goal, const char* what) {
+            Figure(value * 100, "%", goal, std::string(screen) + ", " + what);
+        };
+        figure(error.Overall(), AtMost(1), "overall");
+        figure(error.Soft(), AtMost(7), "soft pixels");
+        figure(error.Of(Region::kStrand), AtMost(12), "strands");
+        figure(error.SignedOf(Region::kStrand), {-6, 6}, "strands, signed");
+        figure(error.Of(Region::kVeil), AtMost(4), "veil");
+        figure(error.SignedOf(Region::kVeil), {}, "veil, signed");
+        figure(error.Of(Region::kEdge), AtMost(7.5), "body edge");
+        figure(error.SignedOf(Region::kEdge), {}, "body edge, signed");
+        figure(error.Of(Region::kBackdrop), AtMost(0.2), "backdrop");
+        figure(error.Of(Region::kSolid), AtMost(0.2), "solid subject");
+        figure(error.Of(Region::kScreenHue), AtMost(15), "subject of the screen's hue");
+    }
+}
+
+const Case cameras("keying: photographs, 4:2:0", [] {
+    Photographs([](const test::Scene& scene) { return scene.tuned && scene.subsampling == "420"; });
+});
+const Case full("keying: photographs, 4:4:4", [] {
+    Photographs([](const test::Scene& scene) { return scene.tuned && scene.subsampling == "444"; });
+});
+const Case untuned("keying: photographs kept out of tuning, 4:2:0", [] {
+    Photographs([](const test::Scene& scene) { return !scene.tuned && scene.subsampling == "420"; });
+});
+
 const Case mask("keying: mask against JPEG decode", [] {
-    // The portrait is enlarged, because generating it at full size takes longer than all that is timed.
-    const auto bitmap = test::BitmapOf(test::Portrait(1500, 1000, test::kGreenScreen));
-    test::Must(bitmap->Resample(6000, 4000, 0));
-    const std::string file = DataFile("portrait.jpg");
-    const _bstr_t path = std::wstring(file.begin(), file.end()).c_str();
-    test::Must(bitmap->SaveFile(path, QelFormatJpeg, 24, 10));
-    test::Must(bitmap->LoadFile(path, 0));
+    const std::string file = DataFile("keying-photo.jpg");
+    const auto bitmap = test::BitmapOf(std::wstring(file.begin(), file.end()));
     const _bstr_t settings = test::SampledSettings(bitmap);
 
     const auto build = [&] {
@@ -40,7 +75,7 @@ const Case mask("keying: mask against JPEG decode", [] {
         kit::Bitmap decoded;
         Must(kit::LoadFile(file, decoded));
     };
-    Against(Time(build, dropMask), Time(decode), AtMost(3));
+    Against(Time(build, dropMask), Time(decode), AtMost(2));
 });
 
 } // namespace

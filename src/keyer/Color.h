@@ -41,4 +41,14 @@ inline Color ColorOf(Pixel pixel)
     return {pixel.red >> 8, pixel.green >> 8, pixel.blue >> 8};
 }
 
+/// Rows from the top, without padding.
+struct Image
+{
+    const Pixel* pixels;
+    int width;
+    int height;
+
+    const Pixel* Row(int y) const { return pixels + y * width; }
+};
+
 } // namespace keyer

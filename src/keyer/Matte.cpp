@@ -1,5 +1,7 @@
 #include "keyer/Matte.h"
 
+#include "keyer/Bits.h"
+
 #include "framework/Numbers.h"
 
 #include <cmath>
@@ -14,22 +16,6 @@ enum Kind : std::uint8_t
     kBackdrop = 2,
     kEdge = kSubject | kBackdrop,
 };
-
-/// Gives each element the bits of the `count` elements from it on that lie `step` apart, in log2(count)
-/// passes: each pass joins two runs of what the last one covered.
-void SpreadBits(std::span<std::uint8_t> bits, int step, int count)
-{
-    std::uint8_t* const data = bits.data();
-    for (int covered = 1; covered < count;) {
-        const int more = std::min(covered, count - covered);
-        const int ahead = more * step;
-        const int end = std::ssize(bits) - ahead;
-#pragma GCC ivdep
-        for (int i = 0; i < end; ++i)
-            data[i] |= data[i + ahead];
-        covered += more;
-    }
-}
 
 std::uint8_t Level(const Settings& settings, int alpha)
 {
@@ -60,6 +46,13 @@ void Matte::Prepare(const Settings& settings, const Image& image)
         m_levels[alpha] = Level(settings, alpha);
 
     KeyByColor();
+    // The rebuilt colour depends on pixels as far as `kColorReach`, which the neighbourhood gives up, so that
+    // nothing beyond the reach counts.
+    if (m_reach >= 2 * kColorReach && ColorIsSubsampled(image)) {
+        m_image.pixels = m_colors.Rebuild(image, m_alpha);
+        m_reach -= kColorReach;
+        KeyByColor();
+    }
     FindEdges();
     PlaceProbes();
 }

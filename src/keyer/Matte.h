@@ -1,20 +1,11 @@
 #pragma once
 
+#include "keyer/Chroma.h"
 #include "keyer/Screen.h"
 
 #include <array>
 
 namespace keyer {
-
-/// Rows from the top, without padding.
-struct Image
-{
-    const Pixel* pixels;
-    int width;
-    int height;
-
-    const Pixel* Row(int y) const { return pixels + y * width; }
-};
 
 /// The opacity of every pixel of an image. It depends on nothing farther away than the settings' reach, and
 /// beyond the image's sides the outermost pixels repeat; so bands with that margin key as the whole does.
@@ -60,11 +51,21 @@ private:
 
     Settings m_settings;
     Image m_image = {};
+    /// Gives the image its colour at full resolution when it came with less.
+    ColorRebuilder m_colors;
     std::vector<Screen> m_screens;
     /// 0 when keying by colour alone.
     int m_reach = 0;
     int m_noise = 0;
-    std::array<POINT, kProbes> m_probes = {};
+    /// Where a probe lies from the pixel, also as an offset in the image, and half as far the other way.
+    struct PlacedProbe
+    {
+        int right;
+        int down;
+        int offset;
+        int halfBack;
+    };
+    std::array<PlacedProbe, kProbes> m_probes = {};
     /// Density and levels, for each opacity.
     std::array<std::uint8_t, kOpaque + 1> m_levels = {};
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kProbesPerRing = 8;
 /// The opacity by which a subject's colour is distrusted for each unit that the pixel lies off its line.
-constexpr int kPenaltyPerUnit = 6;
+constexpr int kPenaltyPerUnit = 2;
 /// How many noise widths off the line a pixel may lie for free, and how many make a strand visible.
 constexpr int kFreeWidths = 2;
 constexpr int kStrandWidths = 4;
@@ -31,11 +31,14 @@ int Knee(int value, int threshold)
 // Three rings, each half as wide as the one around it and turned against it.
 void Matte::PlaceProbes()
 {
+    const int width = m_image.width;
     for (int i = 0; i < kProbes; ++i) {
         const int ring = i / kProbesPerRing;
         const double radius = std::ldexp(m_reach, -ring);
         const double angle = (i + ring / 2.0) * 2 * std::numbers::pi / kProbesPerRing;
-        m_probes[i] = {qel::Round(radius * std::cos(angle)), qel::Round(radius * std::sin(angle))};
+        const int right = qel::Round(radius * std::cos(angle));
+        const int down = qel::Round(radius * std::sin(angle));
+        m_probes[i] = {right, down, down * width + right, -down / 2 * width - right / 2};
     }
 }
 
@@ -43,22 +46,23 @@ Matte::Surroundings Matte::Probe(int x, int y) const
 {
     const int width = m_image.width;
     const int height = m_image.height;
-    const bool inside = x >= m_reach && x < width - m_reach && y >= m_reach && y < height - m_reach;
     const int centre = y * width + x;
-    const auto place = [&](int right, int down) {
-        return inside ? centre + down * width + right
+    // Away from the sides, which is nearly everywhere, the probes' places are fixed offsets.
+    const bool inside = x >= m_reach && x < width - m_reach && y >= m_reach && y < height - m_reach;
+    const auto place = [&](int right, int down, int offset) {
+        return inside ? centre + offset
                       : std::clamp(y + down, 0, height - 1) * width + std::clamp(x + right, 0, width - 1);
     };
     // Grey cloth beside purple has the colour of purple mixed with green. So a pixel that looks opaque counts
     // as a mixture only if it also lies between the subject and the backdrop in the picture.
-    const auto liesBetween = [&](POINT subject) {
+    const auto liesBetween = [&](const PlacedProbe& probe) {
         return m_alpha[centre] != kOpaque ||
-               m_alpha[place(-subject.x / 2, -subject.y / 2)] < kOpaque - kNotNoise;
+               m_alpha[place(-probe.right / 2, -probe.down / 2, probe.halfBack)] < kOpaque - kNotNoise;
     };
 
     Surroundings around;
-    for (const POINT probe : m_probes) {
-        const int at = place(probe.x, probe.y);
+    for (const PlacedProbe& probe : m_probes) {
+        const int at = place(probe.right, probe.down, probe.offset);
         if (m_alpha[at] == 0) {
             around.backdropSum = around.backdropSum + ColorOf(m_image.pixels[at]);
             ++around.backdropCount;

@@ -12,6 +12,14 @@ ComPtr<IQelBitmap> BitmapOf(const Portrait& portrait)
     return bitmap;
 }
 
+ComPtr<IQelBitmap> BitmapOf(const std::wstring& path)
+{
+    const auto bitmap = Create<IQelBitmap>(CLSID_QelBitmap);
+    Must(bitmap->SetDraftEnabled(VARIANT_FALSE));
+    Must(bitmap->LoadFile(_bstr_t(path.c_str()), 0));
+    return bitmap;
+}
+
 _bstr_t SampledSettings(const ComPtr<IQelBitmap>& bitmap)
 {
     const auto keyer = Create<IQelPrimatte>(CLSID_QelPrimatte);

@@ -10,6 +10,9 @@ namespace test {
 /// Without a draft, so that drawing takes the photograph's own pixels.
 ComPtr<IQelBitmap> BitmapOf(const Portrait& portrait);
 
+/// A photograph from a file, likewise without a draft.
+ComPtr<IQelBitmap> BitmapOf(const std::wstring& path);
+
 /// The settings that SampleBitmap finds.
 _bstr_t SampledSettings(const ComPtr<IQelBitmap>& bitmap);
 

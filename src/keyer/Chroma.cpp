@@ -1,0 +1,205 @@
+#include "keyer/Chroma.h"
+
+#include "keyer/Bits.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace keyer {
+namespace {
+
+/// Halved colour keeps less than a tenth as much of the alternating pattern as brightness has, and full
+/// colour about half as much or more even on a grey subject, since the sensor's noise is in each channel
+/// alone. This lies between.
+constexpr double kMostSubsampled = 0.2;
+/// A picture with less alternating brightness than this per block tells nothing either way.
+constexpr double kLeastPattern = 1.0;
+
+/// Blurred brightness that varies less than this, in squared levels, is noise.
+constexpr float kFlat = 4;
+/// The size of the tiles rebuilt at a time, which bounds the memory beside the image. Tiles with no soft
+/// pixel near are left as they are.
+constexpr int kTileRows = 64;
+constexpr int kTileColumns = 64;
+
+float LumaOf(Color color)
+{
+    return 0.299f * color.red + 0.587f * color.green + 0.114f * color.blue;
+}
+
+/// Weights of the pixel itself and of those one and two pixels away on either side, summing to 1.
+using Taps = std::array<float, 3>;
+constexpr Taps kBox = {0.2f, 0.2f, 0.2f};
+/// About as the halving and the decoder's smoothing blur colour, at any place of the 2 x 2 grid.
+constexpr Taps kBlurAsColor = {6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
+constexpr int kTapReach = 2;
+/// Brightness is blurred, fitted in windows, and the windows' slopes are averaged: three filters deep.
+static_assert(3 * kTapReach <= kColorReach);
+
+/// Filters a plane both ways, the sides repeating, through two buffers: one of the plane's size and a line.
+void Filter(std::vector<float>& plane, std::vector<float>& scratch, std::vector<float>& line, int width,
+            int height, const Taps& taps)
+{
+    line.resize(width + 2 * kTapReach);
+    scratch.resize(plane.size());
+    for (int y = 0; y < height; ++y) {
+        float* const row = &plane[static_cast<std::size_t>(y) * width];
+        std::copy(row, row + width, line.begin() + kTapReach);
+        std::fill_n(line.begin(), kTapReach, row[0]);
+        std::fill_n(line.end() - kTapReach, kTapReach, row[width - 1]);
+        const float* const at = line.data() + kTapReach;
+        for (int x = 0; x < width; ++x)
+            row[x] = taps[0] * at[x] + taps[1] * (at[x - 1] + at[x + 1]) + taps[2] * (at[x - 2] + at[x + 2]);
+    }
+    for (int y = 0; y < height; ++y) {
+        const auto rowAt = [&](int offset) {
+            return &plane[static_cast<std::size_t>(std::clamp(y + offset, 0, height - 1)) * width];
+        };
+        const float *const above2 = rowAt(-2), *const above = rowAt(-1), *const centre = rowAt(0),
+                           *const below = rowAt(1), *const below2 = rowAt(2);
+        float* const out = &scratch[static_cast<std::size_t>(y) * width];
+        for (int x = 0; x < width; ++x)
+            out[x] =
+                taps[0] * centre[x] + taps[1] * (above[x] + below[x]) + taps[2] * (above2[x] + below2[x]);
+    }
+    plane.swap(scratch);
+}
+
+std::uint16_t ToWide(float value)
+{
+    return static_cast<std::uint16_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255) * 257);
+}
+
+} // namespace
+
+bool ColorIsSubsampled(const Image& image)
+{
+    double luma = 0;
+    double color = 0;
+    for (int y = 0; y + 1 < image.height; y += 2) {
+        const Pixel* const top = image.Row(y);
+        const Pixel* const bottom = image.Row(y + 1);
+        for (int x = 0; x + 1 < image.width; x += 2) {
+            const Color a = ColorOf(top[x]), b = ColorOf(top[x + 1]), c = ColorOf(bottom[x]),
+                        d = ColorOf(bottom[x + 1]);
+            const Color pattern = a - b - c + d;
+            const float brightness = LumaOf(pattern);
+            luma += brightness * brightness;
+            color += (pattern.red - brightness) * (pattern.red - brightness) +
+                     (pattern.blue - brightness) * (pattern.blue - brightness);
+        }
+    }
+    const double blocks = std::max(image.width / 2 * (image.height / 2), 1);
+    return luma / blocks >= kLeastPattern && color < kMostSubsampled * luma;
+}
+
+const Pixel* ColorRebuilder::Rebuild(const Image& image, std::span<const std::uint8_t> alpha)
+{
+    FindSoftPixels(image, alpha);
+    m_rebuilt.assign(image.pixels, image.pixels + alpha.size());
+    for (int first = 0; first < image.height; first += kTileRows) {
+        for (int left = 0; left < image.width; left += kTileColumns) {
+            const Tile tile = {left, std::min(left + kTileColumns, image.width), first,
+                               std::min(first + kTileRows, image.height)};
+            if (NearSoft(tile))
+                RebuildTile(image, tile);
+        }
+    }
+    return m_rebuilt.data();
+}
+
+// As the edges of the matte are found: the marks are written a reach to the right of and below their pixels,
+// and then spread left and up by two.
+void ColorRebuilder::FindSoftPixels(const Image& image, std::span<const std::uint8_t> alpha)
+{
+    m_nearStride = image.width + kColorReach;
+    m_near.assign(static_cast<std::size_t>(m_nearStride) * (image.height + kColorReach), 0);
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* const row = &alpha[static_cast<std::size_t>(y) * image.width];
+        std::uint8_t* const marks = &m_near[(y + kColorReach) * m_nearStride + kColorReach];
+        for (int x = 0; x < image.width; ++x)
+            marks[x] = row[x] != 0 && row[x] != kOpaque;
+    }
+    SpreadBits(m_near, 1, 2 * kColorReach + 1);
+    SpreadBits(m_near, m_nearStride, 2 * kColorReach + 1);
+}
+
+bool ColorRebuilder::NearSoft(const Tile& tile) const
+{
+    for (int y = tile.top; y < tile.bottom; ++y) {
+        const std::uint8_t* const marks = &m_near[y * m_nearStride];
+        if (std::any_of(marks + tile.left, marks + tile.right, [](std::uint8_t mark) { return mark != 0; }))
+            return true;
+    }
+    return false;
+}
+
+void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
+{
+    const int top = std::max(tile.top - kColorReach, 0);
+    const int left = std::max(tile.left - kColorReach, 0);
+    m_rows = std::min(tile.bottom + kColorReach, image.height) - top;
+    m_columns = std::min(tile.right + kColorReach, image.width) - left;
+    const std::size_t count = static_cast<std::size_t>(m_columns) * m_rows;
+    for (auto* plane : {&m_luma, &m_red, &m_blue, &m_lumaVariance})
+        plane->resize(count);
+    for (int y = 0, i = 0; y < m_rows; ++y) {
+        for (const Pixel pixel : std::span(image.Row(top + y) + left, m_columns)) {
+            const Color color = ColorOf(pixel);
+            const float luma = LumaOf(color);
+            m_luma[i] = luma;
+            m_red[i] = color.red - luma;
+            m_blue[i++] = color.blue - luma;
+        }
+    }
+
+    m_blurred = m_luma;
+    Filter(m_blurred, m_scratch, m_line, m_columns, m_rows, kBlurAsColor);
+    m_meanLuma = m_blurred;
+    Filter(m_meanLuma, m_scratch, m_line, m_columns, m_rows, kBox);
+    std::ranges::transform(m_blurred, m_lumaVariance.begin(), [](float luma) { return luma * luma; });
+    Filter(m_lumaVariance, m_scratch, m_line, m_columns, m_rows, kBox);
+    for (std::size_t i = 0; i < count; ++i)
+        m_lumaVariance[i] -= m_meanLuma[i] * m_meanLuma[i];
+    Fit(m_red);
+    Fit(m_blue);
+
+    // Only pixels near soft ones take the rebuilt colour, which keeps the rest free of its noise and makes
+    // the result independent of the tiles.
+    for (int y = tile.top; y < tile.bottom; ++y) {
+        const std::uint8_t* const marks = &m_near[y * m_nearStride];
+        Pixel* const out = &m_rebuilt[static_cast<std::size_t>(y) * image.width];
+        const std::size_t row = static_cast<std::size_t>(y - top) * m_columns - left;
+        for (int x = tile.left; x < tile.right; ++x) {
+            if (!marks[x])
+                continue;
+            const float luma = m_luma[row + x];
+            const float red = luma + m_red[row + x];
+            const float blue = luma + m_blue[row + x];
+            const float green = (luma - 0.299f * red - 0.114f * blue) / 0.587f;
+            out[x] = {ToWide(red), ToWide(green), ToWide(blue), out[x].alpha};
+        }
+    }
+}
+
+// After the guided filter of He, Sun and Tang: in each window the colour difference is fitted as a linear
+// function of the blurred brightness, and the slopes of the windows over a pixel are averaged. The detail
+// that the blur took from brightness, times that slope, is what the colour lost. Where brightness does not
+// follow colour, as between a dark strand and a blue screen of its brightness, the slope is 0 and the colour
+// stays as it came.
+void ColorRebuilder::Fit(std::vector<float>& plane)
+{
+    m_meanPlane = plane;
+    Filter(m_meanPlane, m_scratch, m_line, m_columns, m_rows, kBox);
+    m_slope.resize(plane.size());
+    std::ranges::transform(m_blurred, plane, m_slope.begin(), std::multiplies());
+    Filter(m_slope, m_scratch, m_line, m_columns, m_rows, kBox);
+    for (std::size_t i = 0; i < plane.size(); ++i)
+        m_slope[i] = (m_slope[i] - m_meanLuma[i] * m_meanPlane[i]) / (m_lumaVariance[i] + kFlat);
+    Filter(m_slope, m_scratch, m_line, m_columns, m_rows, kBox);
+    for (std::size_t i = 0; i < plane.size(); ++i)
+        plane[i] += m_slope[i] * (m_luma[i] - m_blurred[i]);
+}
+
+} // namespace keyer

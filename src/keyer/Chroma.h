@@ -1,0 +1,68 @@
+#pragma once
+
+// A camera's JPEG keeps colour at half the resolution of brightness, and its decoder smooths the colour back
+// up, so the colour of a strand one or two pixels wide is spread over four pixels and fades. Keying goes by
+// colour, so such strands fade from the matte too. Brightness keeps them; and where one colour mixes with
+// another, as a strand does with the backdrop, colour changes with brightness along a line. So a local fit
+// of colour against brightness, blurred as the colour was, gives the colour back at brightness's resolution.
+
+#include "keyer/Color.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace keyer {
+
+/// Whether the colour has lost what only full resolution holds: its pattern that alternates from pixel to
+/// pixel both ways, which a decoder of halved colour cannot make, is faint beside that of brightness.
+bool ColorIsSubsampled(const Image& image);
+
+/// Rebuilds the colour of images from their brightness. Each pixel depends on those within `kColorReach`.
+/// Its buffers are kept from one image to the next, since fresh memory is slow to come by.
+class ColorRebuilder
+{
+public:
+    /// The image's pixels, with their colour rebuilt where a pixel within `kColorReach` is neither wholly
+    /// backdrop nor wholly subject by the opacity `alpha` that its colour gives. Valid until the next call.
+    const Pixel* Rebuild(const Image& image, std::span<const std::uint8_t> alpha);
+
+private:
+    struct Tile
+    {
+        int left;
+        int right;
+        int top;
+        int bottom;
+    };
+
+    void FindSoftPixels(const Image& image, std::span<const std::uint8_t> alpha);
+    bool NearSoft(const Tile& tile) const;
+    void RebuildTile(const Image& image, const Tile& tile);
+    /// Gives a colour difference the detail that the blur took from brightness, in proportion.
+    void Fit(std::vector<float>& plane);
+
+    std::vector<Pixel> m_rebuilt;
+    /// Whether a pixel lies near a soft one, in rows of `m_nearStride`.
+    std::vector<std::uint8_t> m_near;
+    int m_nearStride = 0;
+    // One tile's planes, with its margin: brightness sharp and blurred, the blurred brightness's local mean
+    // and variance, the two colour differences, and room for the filters.
+    int m_columns = 0;
+    int m_rows = 0;
+    std::vector<float> m_luma;
+    std::vector<float> m_blurred;
+    std::vector<float> m_meanLuma;
+    std::vector<float> m_lumaVariance;
+    std::vector<float> m_red;
+    std::vector<float> m_blue;
+    std::vector<float> m_meanPlane;
+    std::vector<float> m_slope;
+    std::vector<float> m_scratch;
+    std::vector<float> m_line;
+};
+
+/// How far the rebuilt colour reaches; the neighbourhood gives this up of its reach.
+constexpr int kColorReach = 6;
+
+} // namespace keyer

@@ -1,0 +1,99 @@
+// Photographs before green and blue screens, keyed as a host keys them. These scenes are smaller than those
+// whose figures docs/keying.md gives, and the limits lie a little above what they measure.
+
+#include "support/Scenes.h"
+
+#include "support/Canvas.h"
+#include "support/Keying.h"
+
+#include <algorithm>
+
+namespace test {
+namespace {
+
+struct Limits
+{
+    const char* screen;
+    const char* subsampling;
+    double overall;
+    double soft;
+    double strand;
+    double strandBias; ///< of the signed error
+    double veil;
+    double edge;
+    double plain; ///< backdrop and solid subject
+    double screenHue;
+};
+
+class KeyedPhotographs : public HostTest, public testing::WithParamInterface<Limits>
+{
+};
+
+TEST_P(KeyedPhotographs, KeepTheirSoftEdgesStrandsAndVeils)
+{
+    const Limits& limits = GetParam();
+    SceneError error;
+    int keyed = 0;
+    for (const Scene& scene : ScenesIn(TestScenes())) {
+        if (scene.screen == limits.screen && scene.subsampling == limits.subsampling) {
+            error.Key(scene);
+            ++keyed;
+        }
+    }
+    ASSERT_GT(keyed, 0) << "CTest makes the scenes before the tests";
+    EXPECT_LT(error.Overall(), limits.overall);
+    EXPECT_LT(error.Soft(), limits.soft);
+    EXPECT_LT(error.Of(Region::kStrand), limits.strand);
+    EXPECT_LT(std::abs(error.SignedOf(Region::kStrand)), limits.strandBias);
+    EXPECT_LT(error.Of(Region::kVeil), limits.veil);
+    EXPECT_LT(error.Of(Region::kEdge), limits.edge);
+    EXPECT_LT(error.Of(Region::kBackdrop), limits.plain);
+    EXPECT_LT(error.Of(Region::kSolid), limits.plain);
+    EXPECT_LT(error.Of(Region::kScreenHue), limits.screenHue);
+}
+
+std::string NameOf(const testing::TestParamInfo<Limits>& limits)
+{
+    return std::string(limits.param.screen) + limits.param.subsampling;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, KeyedPhotographs,
+    testing::Values(Limits{"green", "420", 0.025, 0.077, 0.132, 0.02, 0.035, 0.083, 0.0018, 0.52},
+                    Limits{"green", "444", 0.022, 0.06, 0.098, 0.055, 0.035, 0.058, 0.0025, 0.52},
+                    Limits{"blue", "420", 0.025, 0.074, 0.132, 0.02, 0.031, 0.082, 0.0018, 0.53},
+                    Limits{"blue", "444", 0.022, 0.057, 0.099, 0.065, 0.029, 0.058, 0.0022, 0.52}),
+    NameOf);
+
+// The colour of a camera's photograph is rebuilt before keying. Repeated downwards over several of the bands
+// in which the module keys a large picture, each copy must come out as the others do.
+TEST_F(HostTest, PhotographsAreKeyedAlikeInEveryBand)
+{
+    constexpr int kCopies = 100;
+    const auto scenes = ScenesIn(TestScenes());
+    const auto scene = std::ranges::find(scenes, "420", &Scene::subsampling);
+    ASSERT_NE(scene, scenes.end());
+    const auto photograph = BitmapOf(scene->photograph);
+    RECT whole = {};
+    Must(photograph->GetWidth(&whole.right));
+    Must(photograph->GetHeight(&whole.bottom));
+    const Canvas canvas(whole.right, whole.bottom);
+    Must(photograph->Print(canvas, &whole, &whole, SRCCOPY));
+
+    Portrait tall(1, 1, kGreenScreen);
+    tall.width = whole.right;
+    tall.height = whole.bottom * kCopies;
+    tall.photograph.clear();
+    const std::vector<COLORREF> pixels = canvas.Pixels();
+    for (int copy = 0; copy < kCopies; ++copy)
+        tall.photograph.insert(tall.photograph.end(), pixels.begin(), pixels.end());
+    const auto large = BitmapOf(tall);
+    ASSERT_OK(As<IQelBitmapPrimatte>(large)->SetPrimatteMask(SampledSettings(photograph)));
+
+    const std::vector<std::uint8_t> opacities = Opacities(large);
+    const auto inner = std::span(opacities).subspan(pixels.size(), (kCopies - 2) * pixels.size());
+    EXPECT_TRUE(std::ranges::equal(inner.subspan(pixels.size()), inner.first(inner.size() - pixels.size())));
+}
+
+} // namespace
+} // namespace test
