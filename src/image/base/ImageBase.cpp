@@ -10,7 +10,7 @@ namespace qel {
 
 CQelImageBase::CQelImageBase()
 {
-    CheckOle(CoCreateGuid(&m_identity));
+    DescribeFailure(CoCreateGuid(&m_identity));
     ExposeImage();
     ExposeEvents();
 }
