@@ -11,7 +11,7 @@ std::uint32_t CQelArchiveStream::Read(void* buffer, std::uint32_t count)
         throw CQelOleException(E_NOINTERFACE);
     ULONG read = 0;
     if (count > 0)
-        CheckOle(m_stream->Read(buffer, count, &read));
+        DescribeFailure(m_stream->Read(buffer, count, &read));
     return read;
 }
 
@@ -22,7 +22,7 @@ void CQelArchiveStream::Write(const void* buffer, std::uint32_t count)
     // Empty data may come with a null pointer, which streams refuse even then.
     ULONG written = 0;
     if (count > 0)
-        CheckOle(m_stream->Write(buffer, count, &written));
+        DescribeFailure(m_stream->Write(buffer, count, &written));
     if (written != count)
         throw CQelOleException(STG_E_MEDIUMFULL);
 }
@@ -32,7 +32,7 @@ std::int32_t CQelArchiveStream::Seek(std::int32_t offset, SeekOrigin origin)
     if (!m_stream)
         ThrowComError(E_POINTER);
     ULARGE_INTEGER position = {};
-    CheckOle(m_stream->Seek({.QuadPart = offset}, static_cast<DWORD>(origin), &position));
+    DescribeFailure(m_stream->Seek({.QuadPart = offset}, static_cast<DWORD>(origin), &position));
     return position.LowPart;
 }
 
@@ -41,7 +41,7 @@ std::unique_ptr<CQelArchive> CQelArchiveStream::Clone() const
     if (!m_stream)
         ThrowComError(E_POINTER);
     ComPtr<IStream> clone;
-    CheckOle(m_stream->Clone(clone.Put()));
+    DescribeFailure(m_stream->Clone(clone.Put()));
     return std::make_unique<CQelArchiveStream>(clone.Get());
 }
 

@@ -152,8 +152,10 @@ private:
     int m_error;
 };
 
-/// Raises a failed HRESULT as a CQelOleException.
-inline void CheckOle(HRESULT result, Where where = Where::current())
+/// Raises a failed HRESULT as the module's own failure, a CQelOleException: the boundary describes it afresh,
+/// under the class's name, with the system's text for the HRESULT. For the failure of a call on another
+/// object, which may have described it better, see `PassOnFailure`.
+inline void DescribeFailure(HRESULT result, Where where = Where::current())
 {
     if (FAILED(result))
         throw CQelOleException(result, where);

@@ -104,7 +104,8 @@ struct IQelImage : IUnknown
 QEL_INTERFACE(IQelImageRenderInfo, "A0780B1C-3CDB-4D73-A497-9A7DFF306ACD")
 struct IQelImageRenderInfo : IUnknown
 {
-    /// The QelRenderFlags of this image alone, without its children.
+    /// The QelRenderFlags of this image alone, without its children. Of a bitmap image's masks only that of
+    /// its bitmap counts; the image is printed through the others all the same.
     STDMETHOD(GetRenderFlags)(DWORD* flags) = 0;
 };
 

@@ -9,7 +9,7 @@ void ThrowComError(HRESULT result)
     throw _com_error(result);
 }
 
-void CheckCom(HRESULT result, IUnknown* callee, REFIID iid)
+void PassOnFailure(HRESULT result, IUnknown* callee, REFIID iid)
 {
     if (SUCCEEDED(result))
         return;

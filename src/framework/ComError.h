@@ -5,6 +5,8 @@
 
 #include "framework/Com.h"
 
+#include <type_traits>
+
 namespace qel {
 
 /// Raises a _com_error without error information.
@@ -16,13 +18,29 @@ inline void CheckCom(HRESULT result)
         ThrowComError(result);
 }
 
-/// Raises a failed call on `callee` as a _com_error with the error information that the callee left.
-void CheckCom(HRESULT result, IUnknown* callee, REFIID iid);
+/// Passes on the failure of a call on another object: a _com_error with the error information that the callee
+/// left, which the boundary hands on unchanged, so that the host's outermost call tells what failed deep
+/// down. A failure of the module's own is raised with `DescribeFailure` instead, which describes it afresh.
+void PassOnFailure(HRESULT result, IUnknown* callee, REFIID iid);
 
 template <class Interface>
-void CheckCom(HRESULT result, const ComPtr<Interface>& callee)
+requires std::is_base_of_v<IUnknown, Interface>
+void PassOnFailure(HRESULT result, Interface* callee)
 {
-    CheckCom(result, callee.Get(), __uuidof(Interface));
+    PassOnFailure(result, callee, __uuidof(Interface));
+}
+
+template <class Interface>
+requires std::is_base_of_v<IUnknown, Interface>
+void PassOnFailure(HRESULT result, Interface& callee)
+{
+    PassOnFailure(result, &callee, __uuidof(Interface));
+}
+
+template <class Interface>
+void PassOnFailure(HRESULT result, const ComPtr<Interface>& callee)
+{
+    PassOnFailure(result, callee.Get(), __uuidof(Interface));
 }
 
 /// `Query` for an object that may lack the interface; any other failure of the query raises a _com_error.

@@ -1,8 +1,9 @@
 #pragma once
 
-// Steps that all who keep objects in a storage take. Failures raise the framework's OLE exception.
+// Steps that all who keep objects in a storage take. A failure of the storage raises the framework's OLE
+// exception; one of the object kept is passed on.
 
-#include "framework/Com.h"
+#include "framework/ComError.h"
 #include "framework/FrameworkException.h"
 
 namespace qel {
@@ -31,7 +32,7 @@ template <class Persistence>
 CLSID ClassOf(const ComPtr<Persistence>& persistent)
 {
     CLSID classId = {};
-    CheckFramework(persistent->GetClassID(&classId));
+    PassOnFailure(persistent->GetClassID(&classId), persistent);
     return classId;
 }
 

@@ -125,7 +125,7 @@ TEST(ErrorBoundary, AnInnerFailureReachesTheHostWithItsOwnInformation)
 {
     const auto inner = MakeObject<Probe>("Test.Inner")->As<IProbe>();
     const auto outer = MakeObject<Probe>("Test.Outer")->As<IProbe>();
-    EXPECT_EQ(outer->Run(ErrorForm::Full, [&] { CheckCom(inner->GetName(nullptr), inner); }), E_POINTER);
+    EXPECT_EQ(outer->Run(ErrorForm::Full, [&] { PassOnFailure(inner->GetName(nullptr), inner); }), E_POINTER);
     const test::ErrorInfo information = TakeErrorInfo();
     EXPECT_EQ(information.source, L"Test.Inner");
     EXPECT_EQ(information.guid, IID_IQelImageOlder);

@@ -60,7 +60,7 @@ GUID CQelColorSpaceTable::Add(IUnknown* object)
         return known->second;
 
     GUID identifier = {};
-    CheckOle(CoCreateGuid(&identifier));
+    DescribeFailure(CoCreateGuid(&identifier));
     AddEntry(identifier, object);
     m_dirty = true;
     return identifier;

@@ -41,7 +41,8 @@ template <class Persistence, class Element>
 ComPtr<IQelColorSpace> LoadColorSpace(REFCLSID classId, Element* element)
 {
     auto colorSpace = Require<IQelColorSpace>(*CreateRegisteredObject(classId));
-    CheckFramework(Require<Persistence>(*colorSpace)->Load(element));
+    const auto persistent = Require<Persistence>(*colorSpace);
+    PassOnFailure(persistent->Load(element), persistent);
     return colorSpace;
 }
 
@@ -69,12 +70,12 @@ void CQelColorSpaceTable::SaveElement(IStorage* storage, REFGUID identifier, IUn
             CheckFramework(storage->CreateStorage(name.c_str(), STGM_CREATE | kWriting, 0, 0, element.Put()));
             CheckFramework(element->SetClass(ClassOf(intoStorage)));
         }
-        CheckFramework(intoStorage->Save(element.Get(), FALSE));
+        PassOnFailure(intoStorage->Save(element.Get(), FALSE), intoStorage);
     } else if (const auto intoStream = Query<IPersistStream>(object)) {
         const auto element = StreamToWrite(storage, name.c_str());
         CQelArchiveStream archive(element.Get());
         archive << ClassOf(intoStream);
-        CheckFramework(intoStream->Save(element.Get(), TRUE));
+        PassOnFailure(intoStream->Save(element.Get(), TRUE), intoStream);
         CutAtPosition(*element);
     }
 }

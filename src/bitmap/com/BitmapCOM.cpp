@@ -156,14 +156,14 @@ void CQelBitmapCOM::Assign(IQelBitmap& other)
         m_bitmap = *native;
     } else {
         GlobalMemory dib;
-        CheckOle(other.GetDIB(dib.Put()));
+        PassOnFailure(other.GetDIB(dib.Put()), other);
         m_bitmap.SetWindowsBitmap(dib.Release());
     }
 
     // The old colour space goes last, since the other object may be this one.
     ComPtr<IUnknown> colorSpace;
     if (const auto holder = Narrow<IQelColorSpaceHolder>(&other))
-        CheckOle(holder->GetColorSpace(colorSpace.Put()));
+        PassOnFailure(holder->GetColorSpace(colorSpace.Put()), holder);
     m_colorSpace = std::move(colorSpace);
 }
 
@@ -196,7 +196,7 @@ void CQelBitmapCOM::StoreColorSpace(IStream* stream)
         m_bitmap.SetColorSpaceGuid(GUID_NULL);
     } else if (table) {
         GUID identifier = {};
-        CheckOle(table->Add(m_colorSpace.Get(), &identifier));
+        PassOnFailure(table->Add(m_colorSpace.Get(), &identifier), table);
         m_bitmap.SetColorSpaceGuid(identifier);
     }
 }
@@ -207,7 +207,7 @@ void CQelBitmapCOM::RestoreColorSpace(IStream* stream)
     const GUID identifier = m_bitmap.GetColorSpaceGuid();
     m_colorSpace.Reset();
     if (table && identifier != GUID_NULL)
-        CheckOle(table->Lookup(&identifier, m_colorSpace.Put()));
+        PassOnFailure(table->Lookup(&identifier, m_colorSpace.Put()), table);
 }
 
 void CQelBitmapCOM::SaveToStream(IStream* stream)

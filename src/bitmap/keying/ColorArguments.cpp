@@ -32,8 +32,8 @@ Pixels16 SafeArrayToColors16(SAFEARRAY* array)
     for (UINT dimension = 1; dimension <= kDimensions; ++dimension) {
         LONG lower = 0;
         LONG upper = 0;
-        CheckOle(SafeArrayGetLBound(array, dimension, &lower));
-        CheckOle(SafeArrayGetUBound(array, dimension, &upper));
+        DescribeFailure(SafeArrayGetLBound(array, dimension, &lower));
+        DescribeFailure(SafeArrayGetUBound(array, dimension, &upper));
         if (lower > upper || __builtin_mul_overflow(count, std::int64_t{upper} - lower + 1, &count))
             throw CQelOleException(E_INVALIDARG);
     }

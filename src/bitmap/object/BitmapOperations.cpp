@@ -61,8 +61,8 @@ struct Bounds
 {
     Bounds(SAFEARRAY& array, UINT dimension)
     {
-        CheckOle(SafeArrayGetLBound(&array, dimension, &lower));
-        CheckOle(SafeArrayGetUBound(&array, dimension, &upper));
+        DescribeFailure(SafeArrayGetLBound(&array, dimension, &lower));
+        DescribeFailure(SafeArrayGetUBound(&array, dimension, &upper));
     }
 
     std::int64_t Count() const { return std::int64_t{upper} - lower + 1; }
@@ -201,13 +201,13 @@ void CQelBitmap::ApplyLUT(const VARIANT& tables)
     if (entries.Count() < 1)
         throw CQelOleException(E_INVALIDARG);
 
-    CheckOle(SafeArrayLock(&array));
+    DescribeFailure(SafeArrayLock(&array));
     const ScopeExit unlock([&] { SafeArrayUnlock(&array); });
     std::vector<const BYTE*> starts;
     for (LONG number = tableNumbers.lower; number <= tableNumbers.upper; ++number) {
         LONG index[] = {entries.lower, number};
         void* start = nullptr;
-        CheckOle(SafeArrayPtrOfIndex(&array, index, &start));
+        DescribeFailure(SafeArrayPtrOfIndex(&array, index, &start));
         starts.push_back(static_cast<const BYTE*>(start));
     }
 

@@ -10,7 +10,7 @@ namespace {
 int AskForTargets(IQelBitmapProcess& processor)
 {
     Variant value;
-    CheckOle(processor.GetProperty(QelProcessPropertyTargets, &value));
+    PassOnFailure(processor.GetProperty(QelProcessPropertyTargets, &value), processor);
     CheckCom(VariantChangeType(&value, &value, 0, VT_I2));
     return value.iVal;
 }
@@ -28,7 +28,7 @@ void CQelBitmap::Process(IUnknown* object, bool now)
     const auto processor = Narrow<IQelBitmapProcess>(object);
     if (!processor)
         throw CQelOleException(E_NOINTERFACE);
-    CheckOle(processor->Begin());
+    PassOnFailure(processor->Begin(), processor);
 
     int wanted = AskForTargets(*processor);
     if (!data->mask.enabled)
@@ -47,7 +47,7 @@ void CQelBitmap::Process(IUnknown* object, bool now)
             data->AddTask(std::make_shared<CQelBitmapProcessTask>(processor, inFinal));
         draftRun.Commit(data->rememberedDraftSize);
         if (now && inFinal.Any())
-            CheckOle(processor->Process());
+            PassOnFailure(processor->Process(), processor);
     } catch (...) {
         processor->Process();
         throw;

@@ -34,8 +34,8 @@ CQelBitmapHandle RunFilePass(IQelBitmapFileProcess& processor, CQelBitmapHandle&
     constexpr int kBestQuality = -1;
     long format = 0;
     long bitsPerPixel = 0;
-    CheckOle(processor.GetFileFormat(&format));
-    CheckOle(processor.GetBitsPerPixel(&bitsPerPixel));
+    PassOnFailure(processor.GetFileFormat(&format), processor);
+    PassOnFailure(processor.GetBitsPerPixel(&bitsPerPixel), processor);
 
     const CQelTempFile input, output;
     CheckKit(
@@ -56,9 +56,9 @@ void RunRowPass(IQelBitmapRowProcess& processor, CQelBitmapHandle& image)
 {
     constexpr std::size_t kSpareBytes = 5;
     long unused = 0;
-    CheckOle(processor.GetParameter1(&unused));
-    CheckOle(processor.GetParameter2(&unused));
-    CheckOle(processor.GetParameter3(&unused));
+    PassOnFailure(processor.GetParameter1(&unused), processor);
+    PassOnFailure(processor.GetParameter2(&unused), processor);
+    PassOnFailure(processor.GetParameter3(&unused), processor);
 
     kit::Bitmap& bitmap = image.GetBitmap();
     const int stride = bitmap.BytesPerLine();

@@ -1,6 +1,7 @@
 #include "content/vector/ImageVector.h"
 
 #include "content/vector/VectorCOM.h"
+#include "framework/ComError.h"
 #include "image/render/Drawing.h"
 
 namespace qel {
@@ -57,7 +58,7 @@ void CQelVectorImage::SetVectorObject(IQelVector* object)
 CQelVector& CQelVectorImage::GetNativeVector() const
 {
     void* native = nullptr;
-    CheckOle(GetVectorObject()->GetNative(&native));
+    PassOnFailure(GetVectorObject()->GetNative(&native), GetVectorObject());
     return Out(static_cast<CQelVector*>(native));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ArchiveDummy.h"
 #include "ArchiveStream.h"
+#include "framework/ComError.h"
 #include "framework/Strings.h"
 
 namespace qel {
@@ -147,7 +148,7 @@ void CQelVectorCOM::CopyFrom(IQelVector& source)
         return;
     }
     CQelMetafileHandles handles = {};
-    CheckOle(source.CopyHandles(&handles));
+    PassOnFailure(source.CopyHandles(&handles), source);
     m_vector.AttachHandles(handles);
 }
 

@@ -5,6 +5,7 @@
 #include "bitmap/handle/pixels/Blend.h"
 #include "bitmap/handle/pixels/ToneTable.h"
 #include "effects/Rewrite.h"
+#include "framework/ComError.h"
 #include "kit/BitmapDC.h"
 
 #include <qel/Bitmap.h>
@@ -76,7 +77,7 @@ void CQelMaskBitmap::Print(IQelBitmap& coverage, const RECT& destination)
     kit::BitmapDC dc;
     CheckKit(dc.Open(m_levels));
     const RECT source = {0, 0, qel::Width(destination), qel::Height(destination)};
-    CheckOle(coverage.Print(dc, &destination, &source, SRCCOPY));
+    PassOnFailure(coverage.Print(dc, &destination, &source, SRCCOPY), coverage);
 }
 
 void CQelMaskBitmap::Invert()

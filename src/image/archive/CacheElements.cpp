@@ -46,14 +46,14 @@ ComPtr<IUnknown> ReadElement(const CacheElements& elements, const std::wstring& 
     IQelColorSpaceTable* const table = elements.colorSpaces.Get();
     if (const ComPtr<IStorage> storage = elements.folder.FindStorage(name)) {
         const ComPtr<IUnknown> object = CreateRegisteredObject(elements.folder.StatusOf(*storage).clsid);
-        CheckFramework(fromStorage(*object, WithColorSpaceTable(table, storage.Get()).Get()));
+        fromStorage(*object, WithColorSpaceTable(table, storage.Get()).Get());
         return object;
     }
     const ComPtr<IStream> stream = elements.folder.FindStream(name);
     if (!stream)
         throw FrameworkOleException(STG_E_FILENOTFOUND);
     const ComPtr<IUnknown> object = CreateRegisteredObject(CQelArchiveStream(stream.Get()).ReadGuid());
-    CheckFramework(fromStream(*object, WithColorSpaceTable(table, stream.Get()).Get()));
+    fromStream(*object, WithColorSpaceTable(table, stream.Get()).Get());
     return object;
 }
 
@@ -62,12 +62,12 @@ ComPtr<IUnknown> ReadElement(const CacheElements& elements, const std::wstring& 
 void CacheElements::WriteImage(const std::wstring& name, IQelImage& image, IUnknown& context) const
 {
     if (const auto persistent = Query<IQelPersistStorage>(&image))
-        return CheckFramework(
-            persistent->Save(PrepareStorage(*this, name, ClassOf(persistent)).Get(), &context));
+        return PassOnFailure(
+            persistent->Save(PrepareStorage(*this, name, ClassOf(persistent)).Get(), &context), persistent);
 
     const auto persistent = Require<IQelPersistArchive>(image);
     const ComPtr<IStream> stream = WriteStream(*this, name, ClassOf(persistent), [&](IStream* carrier) {
-        CheckFramework(persistent->Save(carrier, TRUE, &context));
+        PassOnFailure(persistent->Save(carrier, TRUE, &context), persistent);
     });
     const ULARGE_INTEGER end = PositionOf(*stream);
     // A container whose save a sink has cancelled answers S_OK all the same.
@@ -81,10 +81,12 @@ ComPtr<IQelImage> CacheElements::ReadImage(const std::wstring& name, IUnknown& c
     const ComPtr<IUnknown> object = ReadElement(
         *this, name,
         [&](IUnknown& image, IStorage* storage) {
-            return Require<IQelPersistStorage>(image)->Load(storage, &context, loadNow);
+            const auto persistent = Require<IQelPersistStorage>(image);
+            PassOnFailure(persistent->Load(storage, &context, loadNow), persistent);
         },
         [&](IUnknown& image, IStream* stream) {
-            return Require<IQelPersistArchive>(image)->Load(stream, &context, loadNow);
+            const auto persistent = Require<IQelPersistArchive>(image);
+            PassOnFailure(persistent->Load(stream, &context, loadNow), persistent);
         });
     return Require<IQelImage>(*object, IID_IQelImageOlder);
 }
@@ -92,11 +94,12 @@ ComPtr<IQelImage> CacheElements::ReadImage(const std::wstring& name, IUnknown& c
 void CacheElements::WriteObject(const std::wstring& name, IUnknown& object) const
 {
     if (const auto persistent = Query<IPersistStorage>(&object))
-        return CheckFramework(persistent->Save(PrepareStorage(*this, name, ClassOf(persistent)).Get(), TRUE));
+        return PassOnFailure(persistent->Save(PrepareStorage(*this, name, ClassOf(persistent)).Get(), TRUE),
+                             persistent);
 
     const auto persistent = Require<IPersistStream>(object);
     const ComPtr<IStream> stream = WriteStream(*this, name, ClassOf(persistent), [&](IStream* carrier) {
-        CheckFramework(persistent->Save(carrier, TRUE));
+        PassOnFailure(persistent->Save(carrier, TRUE), persistent);
     });
     CheckFramework(stream->SetSize(PositionOf(*stream)));
 }
@@ -105,8 +108,14 @@ ComPtr<IUnknown> CacheElements::ReadObject(const std::wstring& name) const
 {
     return ReadElement(
         *this, name,
-        [](IUnknown& object, IStorage* storage) { return Require<IPersistStorage>(object)->Load(storage); },
-        [](IUnknown& object, IStream* stream) { return Require<IPersistStream>(object)->Load(stream); });
+        [](IUnknown& object, IStorage* storage) {
+            const auto persistent = Require<IPersistStorage>(object);
+            PassOnFailure(persistent->Load(storage), persistent);
+        },
+        [](IUnknown& object, IStream* stream) {
+            const auto persistent = Require<IPersistStream>(object);
+            PassOnFailure(persistent->Load(stream), persistent);
+        });
 }
 
 bool IsDirty(IQelImage& image)

@@ -57,7 +57,7 @@ ComPtr<IStorage> Folder::EnsureStorage(const std::wstring& name) const
 void Folder::Check(HRESULT result) const
 {
     if (m_failures == Failures::Described)
-        CheckOle(result);
+        DescribeFailure(result);
     else
         CheckFramework(result);
 }

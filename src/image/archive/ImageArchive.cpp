@@ -2,6 +2,7 @@
 
 #include "image/archive/ImageArchive.h"
 
+#include "framework/ComError.h"
 #include "image/base/BitmapObject.h"
 
 namespace qel {
@@ -35,7 +36,9 @@ void CQelImageArchive::InsertItem(std::size_t position, const CQelItemKey& key, 
     contents->items.Insert(position, {key, identity});
     contents->itemsChanged = true;
     if (preview)
-        CheckOle(preview->SaveToStream(contents->previews.EnsureStream(ImageElementName(identity)).Get(), 0));
+        PassOnFailure(
+            preview->SaveToStream(contents->previews.EnsureStream(ImageElementName(identity)).Get(), 0),
+            preview);
 }
 
 void CQelImageArchive::RemoveItem(const CQelItemKey& key)
@@ -66,7 +69,7 @@ ComPtr<IQelBitmap> CQelImageArchive::GetPreview(const CQelItemKey& key)
     if (!stream)
         throw CQelOleException(E_INVALIDARG);
     const ComPtr<IQelBitmap> preview = CreateBitmapObject();
-    CheckOle(preview->LoadFromStream(stream.Get(), 0));
+    PassOnFailure(preview->LoadFromStream(stream.Get(), 0), preview);
     return preview;
 }
 

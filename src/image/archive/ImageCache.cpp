@@ -72,7 +72,7 @@ GUID CQelImageCache::SaveImageEntry(IQelImage& image)
 {
     const CacheElements elements = OpenIndex(Access::Write);
     GUID key = {};
-    CheckFramework(image.GetObjectID(&key));
+    PassOnFailure(image.GetObjectID(&key), image);
     const bool firstMeeting = m_met && m_met->insert(key).second;
 
     Enter(key, [&] {

@@ -1,6 +1,7 @@
 #include "image/archive/References.h"
 
 #include "ArchiveStream.h"
+#include "framework/ComError.h"
 #include "image/base/Work.h"
 
 #include <qel/Classes.h>
@@ -39,10 +40,10 @@ void SearchStorage(IStorage& storage, BorrowedWork<const GUID&> found)
 {
     const Folder folder(storage, Folder::Failures::Bare);
     ComPtr<IEnumSTATSTG> elements;
-    CheckOle(storage.EnumElements(0, nullptr, 0, elements.Put()));
+    DescribeFailure(storage.EnumElements(0, nullptr, 0, elements.Put()));
     for (STATSTG element;;) {
         const HRESULT result = elements->Next(1, &element, nullptr);
-        CheckOle(result);
+        DescribeFailure(result);
         if (result != S_OK)
             return;
         const Owned<wchar_t*, CoTaskMemFree> name(element.pwcsName);
@@ -72,18 +73,18 @@ std::vector<ComPtr<IQelImage>> ChildrenOf(IQelImage& image)
     const auto next = [&] { return children.emplace_back().Put(); };
 
     if (const auto container = Query<IQelImageContainer>(&image))
-        CheckFramework(container->GetChild(next()));
+        PassOnFailure(container->GetChild(next()), container);
     if (const auto holder = Query<IQelImagePlaceholder>(&image))
-        CheckFramework(holder->GetPlaceholder(next()));
+        PassOnFailure(holder->GetPlaceholder(next()), holder);
     if (const auto composite = Query<IQelCompositeImage>(&image)) {
         long items = 0;
         long lookups = 0;
-        CheckFramework(composite->GetItemCount(&items));
-        CheckFramework(composite->GetLookupCount(&lookups));
+        PassOnFailure(composite->GetItemCount(&items), composite);
+        PassOnFailure(composite->GetLookupCount(&lookups), composite);
         for (long index = 0; index < items; ++index)
-            CheckFramework(composite->GetItemChild(Variant(index), next()));
+            PassOnFailure(composite->GetItemChild(Variant(index), next()), composite);
         for (long index = 0; index < lookups; ++index)
-            CheckFramework(composite->GetLookupObject(Variant(index), next()));
+            PassOnFailure(composite->GetLookupObject(Variant(index), next()), composite);
     }
     return children;
 }

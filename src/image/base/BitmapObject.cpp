@@ -13,14 +13,14 @@ ComPtr<IQelBitmap> CreateBitmapObject()
 ComPtr<IQelBitmap> ReadBitmapObject(IStream& stream)
 {
     const ComPtr<IQelBitmap> bitmap = CreateBitmapObject();
-    CheckCom(bitmap->LoadFromStream(&stream, 0), bitmap);
+    PassOnFailure(bitmap->LoadFromStream(&stream, 0), bitmap);
     return bitmap;
 }
 
 NativeBitmap::NativeBitmap(ComPtr<IQelBitmap> object) : m_object(std::move(object))
 {
     void* bitmap = nullptr;
-    CheckOle(m_object->GetNativeBitmap(&bitmap));
+    PassOnFailure(m_object->GetNativeBitmap(&bitmap), m_object);
     m_bitmap = &Out(static_cast<CQelBitmap*>(bitmap));
 }
 

@@ -25,7 +25,7 @@ ComPtr<IQelObjectCache> ObjectCacheOf(IUnknown* context)
 bool Holds(IQelObjectCache& cache, const GUID& key)
 {
     const HRESULT exists = cache.Exists(&key);
-    CheckOle(exists);
+    PassOnFailure(exists, cache);
     return exists == S_OK;
 }
 
@@ -54,8 +54,8 @@ ComPtr<IQelBitmap> CQelBitmapSlot::GetRotatedBitmap(float rotation) const
         return found->second;
 
     const ComPtr<IQelBitmap> copy = CreateBitmapObject();
-    CheckCom(copy->Assign(node->bitmap.Get()), copy);
-    CheckCom(copy->RotateNow(rotation, VARIANT_TRUE, kTurnedCornerFill), copy);
+    PassOnFailure(copy->Assign(node->bitmap.Get()), copy);
+    PassOnFailure(copy->RotateNow(rotation, VARIANT_TRUE, kTurnedCornerFill), copy);
     node->rotatedCopies.emplace(rotation, copy);
     return copy;
 }
@@ -71,7 +71,7 @@ GUID CQelBitmapSlot::Save(IUnknown* context, long quality) const
 
     GUID key = {};
     node->bitmap->SetSaveOptions(TRUE, quality);
-    CheckOle(cache->Store(node->bitmap.Get(), &key));
+    PassOnFailure(cache->Store(node->bitmap.Get(), &key), cache);
     return node->cacheKey = key;
 }
 
@@ -82,7 +82,7 @@ CQelBitmapSlot CQelBitmapSlot::Load(const GUID& key, IUnknown* context)
         return {};
 
     ComPtr<IUnknown> object;
-    CheckOle(cache->Fetch(&key, object.Put()));
+    PassOnFailure(cache->Fetch(&key, object.Put()), cache);
     CQelBitmapSlot slot(Narrow<IQelBitmap>(object.Get()).Get());
     if (slot.m_node)
         slot.m_node->cacheKey = key;

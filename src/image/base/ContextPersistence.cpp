@@ -1,5 +1,7 @@
 #include "image/base/ContextPersistence.h"
 
+#include "framework/ComError.h"
+
 namespace qel {
 
 namespace {
@@ -18,16 +20,20 @@ GUID StoreInCache(IUnknown& cache, IQelImage* image)
     // A sink that hears of the image's save may take the image out of its parent.
     const ComPtr<IQelImage> held(image);
     GUID key = {};
-    if (held)
-        CheckFramework(ImageCacheOf(cache)->StoreImage(image, &key));
+    if (held) {
+        const ComPtr<IQelImageCache> images = ImageCacheOf(cache);
+        PassOnFailure(images->StoreImage(image, &key), images);
+    }
     return key;
 }
 
 ComPtr<IQelImage> FetchFromCache(IUnknown& cache, const GUID& key, BOOL loadNow)
 {
     ComPtr<IQelImage> image;
-    if (key != GUID_NULL)
-        CheckFramework(ImageCacheOf(cache)->FetchImage(&key, loadNow, image.Put()));
+    if (key != GUID_NULL) {
+        const ComPtr<IQelImageCache> images = ImageCacheOf(cache);
+        PassOnFailure(images->FetchImage(&key, loadNow, image.Put()), images);
+    }
     return image;
 }
 

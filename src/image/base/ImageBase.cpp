@@ -8,9 +8,16 @@
 
 namespace qel {
 
+namespace {
+
+// Answered with the image itself. No host knows it.
+constexpr IID kImplementation = QelGuid("E2DA46BB-3BC0-4B58-8ECF-2864896CC940");
+
+} // namespace
+
 CQelImageBase::CQelImageBase()
 {
-    CheckOle(CoCreateGuid(&m_identity));
+    DescribeFailure(CoCreateGuid(&m_identity));
     ExposeImage();
     ExposeEvents();
 }
@@ -128,8 +135,23 @@ void CQelImageBase::SetEffects(EffectList effects)
 
 DWORD CQelImageBase::GetRenderFlags()
 {
-    const bool blends = !m_effects.empty() || m_mask.HasBitmap();
-    return GetRenderCaps() | (blends ? DWORD{QelRenderReadsBackground} : 0);
+    return GetRenderCaps() | (m_effects.empty() ? 0 : DWORD{QelRenderReadsBackground});
+}
+
+bool CQelImageBase::ReadsBackground()
+{
+    return (GetRenderFlags() & QelRenderReadsBackground) || m_mask.HasBitmap();
+}
+
+IUnknown* CQelImageBase::FindInterface(REFIID iid)
+{
+    return iid == kImplementation ? static_cast<CommandTarget*>(this) : CQelComClass::FindInterface(iid);
+}
+
+CQelImageBase* CQelImageBase::ImplementationOf(IUnknown* image)
+{
+    const ComPtr<IUnknown> found = Query<IUnknown>(image, kImplementation);
+    return found ? static_cast<CQelImageBase*>(static_cast<CommandTarget*>(found.Get())) : nullptr;
 }
 
 } // namespace qel

@@ -121,8 +121,13 @@ public:
 
     /// QelRenderFlags.
     virtual DWORD GetRenderCaps() { return QelRenderQuarterTurns; }
-    /// The same, counting effects and a mask bitmap as reading what lies beneath.
+    /// The same, counting effects as reading what lies beneath.
     DWORD GetRenderFlags();
+    /// Whether drawing reads what lies beneath, which decides whether a printer gets the image through a band
+    /// of its own. Beyond the render flags, a mask bitmap, which those leave out, counts.
+    virtual bool ReadsBackground();
+    /// The image of the module's own behind an interface, or null for one of a host's.
+    static CQelImageBase* ImplementationOf(IUnknown* image);
 
     /// The whole pipeline: effects behind, the bands, effects in front. The callback may be null.
     void DrawImage(HDC target, const CQelDeviceMapping& mapping, const CQelFrame& frame, const CQelClip& clip,
@@ -148,6 +153,7 @@ public:
 
 protected:
     CQelImageBase();
+    IUnknown* FindInterface(REFIID iid) override;
     /// A new identity, no sinks and the default display block; the rest is copied or shared.
     CQelImageBase(const CQelImageBase& other);
     ~CQelImageBase() override;

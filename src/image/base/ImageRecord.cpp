@@ -23,8 +23,8 @@ std::string FormatEffect(IQelEffect* effect)
         ThrowComError(E_POINTER);
     GUID type = {};
     Bstr parameters;
-    CheckFramework(effect->GetEffectType(&type));
-    CheckFramework(effect->GetParameters(parameters.Put()));
+    PassOnFailure(effect->GetEffectType(&type), effect);
+    PassOnFailure(effect->GetParameters(parameters.Put()), effect);
     return FormatGuidText(type) + kAfterType + ToAnsi(TextOf(parameters));
 }
 

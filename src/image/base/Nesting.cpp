@@ -13,33 +13,25 @@ namespace {
 // need not contain itself. One that does is found out after this many rounds, long before the depth tells.
 constexpr int kMostEntries = 8;
 
-struct Descent
-{
-    int depth;
-    bool refused;
-};
-
-thread_local Descent threadDescent;
+thread_local int threadDepth;
 
 } // namespace
 
 void NestingGuard::Descend(Work work)
 {
-    Descent& descent = threadDescent;
-    ++descent.depth;
+    ++threadDepth;
     ++m_entries;
     const ScopeExit ascend([&] {
-        --m_entries;
-        if (--descent.depth == 0)
-            descent.refused = false;
+        --threadDepth;
+        if (--m_entries == 0)
+            m_refused = false;
     });
 
-    if (descent.depth > QelDeepestNesting || m_entries > kMostEntries)
-        descent.refused = true;
-    if (!descent.refused)
-        work();
-    if (descent.refused)
+    if (m_refused || threadDepth > QelDeepestNesting || m_entries > kMostEntries) {
+        m_refused = true;
         throw CQelOleException(QelErrorNestedTooDeeply);
+    }
+    work();
 }
 
 } // namespace qel

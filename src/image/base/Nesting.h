@@ -10,13 +10,16 @@ class NestingGuard
 public:
     /// Runs `work` one level further down; raises QelErrorNestedTooDeeply instead when that is too far.
     ///
-    /// Parents ignore some failures of their children, so the refusal is repeated by every level above and by
-    /// every further descent until the outermost call has ended. It thus reaches the host, and an image that
-    /// holds itself twice does not take exponential time.
+    /// The refusal is the answer of the refused branch alone: a parent that passes over the failure of a
+    /// child goes on with the next, and a sink that drew the image once more from a notice does not spoil the
+    /// call that fired it. An image refused while it is entered more than once contains itself, and stays
+    /// refused until its outermost call has ended; so a parent that holds it many times over does not go
+    /// round again for each of them, in exponential time.
     void Descend(Work work);
 
 private:
     int m_entries = 0;
+    bool m_refused = false;
 };
 
 } // namespace qel

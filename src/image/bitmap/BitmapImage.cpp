@@ -1,6 +1,7 @@
 #include "image/bitmap/BitmapImage.h"
 
 #include "bitmap/Bitmap.h"
+#include "framework/ComError.h"
 #include "image/base/ContextPersistence.h"
 #include "image/bitmap/DisplayGeometry.h"
 
@@ -49,8 +50,10 @@ class StreamFormPart final : public PersistArchivePart<CQelBitmapImage>
 CQelBitmapImage::CQelBitmapImage(const CQelBitmapImage& other) : ImageClass(other)
 {
     ExposeInterfaces();
-    if (other.m_bitmap)
-        CheckOle(GetBitmap()->Assign(NativeBitmap(other.m_bitmap).Object()));
+    if (other.m_bitmap) {
+        const ComPtr<IQelBitmap> bitmap = GetBitmap();
+        PassOnFailure(bitmap->Assign(NativeBitmap(other.m_bitmap).Object()), bitmap);
+    }
 }
 
 void CQelBitmapImage::ExposeInterfaces()
@@ -96,14 +99,14 @@ ComPtr<IUnknown> CQelBitmapImage::GetColorSpace()
 {
     ComPtr<IUnknown> colorSpace;
     if (const auto holder = Query<IQelColorSpaceHolder>(GetBitmap().Get()))
-        CheckOle(holder->GetColorSpace(colorSpace.Put()));
+        PassOnFailure(holder->GetColorSpace(colorSpace.Put()), holder);
     return colorSpace;
 }
 
 void CQelBitmapImage::SetColorSpace(IUnknown* colorSpace)
 {
     if (const auto holder = Query<IQelColorSpaceHolder>(GetBitmap().Get())) {
-        CheckOle(holder->PutColorSpace(colorSpace));
+        PassOnFailure(holder->PutColorSpace(colorSpace), holder);
         SetModified(true);
     }
 }

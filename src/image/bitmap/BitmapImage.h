@@ -33,6 +33,7 @@ public:
     // Drawing (BitmapImageDraw.cpp).
 
     DWORD GetRenderCaps() override;
+    bool ReadsBackground() override;
     bool GetBlitRects(const RECT& frame, long& width, long& height, RECT& image, RECT& visible,
                       RECT& window) override;
     void Draw(CQelOffscreenDC& band, const CQelDeviceMapping& mapping, const CQelFrame& frame,

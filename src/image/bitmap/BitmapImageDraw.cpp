@@ -83,8 +83,13 @@ bool IsMaskEnabled(const ComPtr<IQelBitmap>& object)
 DWORD CQelBitmapImage::GetRenderCaps()
 {
     const DWORD rotations = QelRenderQuarterTurns | QelRenderAnyRotation;
-    const bool blends = IsMaskEnabled(m_bitmap) || IsMaskEnabled(GetAuxBitmap());
-    return blends ? rotations | QelRenderReadsBackground : rotations;
+    return IsMaskEnabled(m_bitmap) ? rotations | QelRenderReadsBackground : rotations;
+}
+
+// The auxiliary bitmap is drawn through its own mask too.
+bool CQelBitmapImage::ReadsBackground()
+{
+    return CQelImageBase::ReadsBackground() || IsMaskEnabled(GetAuxBitmap());
 }
 
 bool CQelBitmapImage::GetBlitRects(const RECT& frame, long& width, long& height, RECT& image, RECT& visible,

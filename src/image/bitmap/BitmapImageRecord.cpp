@@ -70,9 +70,9 @@ public:
             return;
         ComPtr<IUnknown> colorSpace;
         GUID identifier = {};
-        CheckOle(m_holder->GetColorSpace(colorSpace.Put()));
+        PassOnFailure(m_holder->GetColorSpace(colorSpace.Put()), m_holder);
         if (colorSpace)
-            CheckOle(m_table->Add(colorSpace.Get(), &identifier));
+            PassOnFailure(m_table->Add(colorSpace.Get(), &identifier), m_table);
         m_bitmap.SetColorSpaceGuid(identifier);
     }
 
@@ -84,8 +84,8 @@ public:
         ComPtr<IUnknown> colorSpace;
         const GUID identifier = m_bitmap.GetColorSpaceGuid();
         if (m_table->Contains(&identifier) == S_OK)
-            CheckOle(m_table->Lookup(&identifier, colorSpace.Put()));
-        CheckOle(m_holder->PutColorSpace(colorSpace.Get()));
+            PassOnFailure(m_table->Lookup(&identifier, colorSpace.Put()), m_table);
+        PassOnFailure(m_holder->PutColorSpace(colorSpace.Get()), m_holder);
     }
 
 private:
@@ -209,7 +209,7 @@ void CQelBitmapImage::Save(IStream& stream, bool clearDirty)
             archive << ((aux ? kAuxFollows : 0) | (mask ? kMaskFollows : 0));
         for (const ComPtr<IQelBitmap>& inlined : {aux, mask}) {
             if (inlined)
-                CheckCom(inlined->SaveToStream(&stream, 0), inlined);
+                PassOnFailure(inlined->SaveToStream(&stream, 0), inlined);
         }
         archive << kBitmapSection;
         bitmap->Save(archive);

@@ -28,7 +28,7 @@ ComPtr<IQelImageParseItem> AppendItem(const CQelImageBase& image, const LayoutRe
     item->children = children;
 
     const ComPtr<IQelImageParseItem> entry = item->As<IQelImageParseItem>();
-    CheckCom(request.collection->Add(entry.Get()), request.collection, IID_IQelImageCollection);
+    PassOnFailure(request.collection->Add(entry.Get()), request.collection);
     return entry;
 }
 

@@ -11,13 +11,13 @@ namespace {
 ComPtr<IQelImage> ImageOfItem(IQelImageCollection& collection, long index)
 {
     ComPtr<IUnknown> entry;
-    CheckOle(collection.Item(Variant(index), entry.Put()));
+    PassOnFailure(collection.Item(Variant(index), entry.Put()), collection);
     const ComPtr<IQelImageParseItem> item = Narrow<IQelImageParseItem>(entry.Get());
     if (!item)
         throw CQelOleException(E_NOINTERFACE);
 
     ComPtr<IQelImage> image;
-    CheckOle(item->GetImage(image.Put()));
+    PassOnFailure(item->GetImage(image.Put()), item);
     if (!image)
         throw CQelOleException(E_POINTER);
     return image;
@@ -71,7 +71,7 @@ ComPtr<IQelImageCollection> CreateCollection()
 bool AnyImageOf(IQelImageCollection& collection, const std::function<bool(IQelImage*)>& test)
 {
     long count = 0;
-    CheckOle(collection.Count(&count));
+    PassOnFailure(collection.Count(&count), collection);
     for (long index = 0; index < count; ++index) {
         if (test(ImageOfItem(collection, index).Get()))
             return true;

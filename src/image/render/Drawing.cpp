@@ -2,7 +2,7 @@
 
 #include "Exception.h"
 #include "Geometry.h"
-#include "framework/Com.h"
+#include "framework/ComError.h"
 #include "kit/Turn.h"
 
 namespace qel {
@@ -53,10 +53,12 @@ void DrawChild(IQelImage& child, HDC dc, const CQelDeviceMapping& mapping, const
 {
     if (callback) {
         if (const ComPtr<IQelImage> current = Query<IQelImage>(&child))
-            return CheckFramework(current->DrawWithCallback(dc, &mapping, &frame, &clip, flags, callback));
+            return PassOnFailure(current->DrawWithCallback(dc, &mapping, &frame, &clip, flags, callback),
+                                 current);
+        // No COM object, so nothing tells whether the error information on the thread is the callback's.
         CheckFramework(callback->BeforeDraw(dc, &child));
     }
-    CheckFramework(child.Draw(dc, &mapping, &frame, &clip, flags));
+    PassOnFailure(child.Draw(dc, &mapping, &frame, &clip, flags), child);
 }
 
 } // namespace qel

@@ -43,11 +43,11 @@ void DrawOnto(const CQelMemoryDC& surface, CQelImageBase& image, const DrawReque
 ComPtr<IQelBitmap> ToGreyBitmap(GdiBitmap pixels)
 {
     const ComPtr<IQelBitmap> bitmap = CreateBitmapObject();
-    CheckCom(bitmap->SetDraftEnabled(VARIANT_FALSE), bitmap);
-    CheckCom(bitmap->SetWindowsBitmap(pixels), bitmap);
+    PassOnFailure(bitmap->SetDraftEnabled(VARIANT_FALSE), bitmap);
+    PassOnFailure(bitmap->SetWindowsBitmap(pixels), bitmap);
     // The bitmap has consumed the DIB section.
     static_cast<void>(pixels.Release());
-    CheckCom(bitmap->GreyScale(), bitmap);
+    PassOnFailure(bitmap->GreyScale(), bitmap);
     return bitmap;
 }
 

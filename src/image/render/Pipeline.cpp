@@ -19,6 +19,8 @@ bool NeedsWorldTransform(CQelImageBase& image, double rotation)
 
 bool ReadsBackground(IQelImage* image)
 {
+    if (CQelImageBase* const own = CQelImageBase::ImplementationOf(image))
+        return own->ReadsBackground();
     const ComPtr<IQelImageRenderInfo> information = Query<IQelImageRenderInfo>(image);
     DWORD flags = 0;
     return information && SUCCEEDED(information->GetRenderFlags(&flags)) &&

@@ -411,8 +411,11 @@ TEST_F(Archives, ItDescribesItsOwnFailuresButNotThoseOfTheCachesStorage)
     const Archive archive = ArchiveIn(HostStorage(storage, disk));
 
     ComPtr<IQelBitmap> preview;
-    EXPECT_EQ(archive->GetPreview(Named(L"a"), &preview), E_FAIL);
+    EXPECT_EQ(archive->GetPreview(Named(L"z"), &preview), E_INVALIDARG);
     EXPECT_EQ(TakeErrorInfo().source, L"Larkspire.ImageArchive");
+    // A preview that does not load is the bitmap's failure, and the bitmap tells why.
+    EXPECT_EQ(archive->GetPreview(Named(L"a"), &preview), E_FAIL);
+    EXPECT_EQ(TakeErrorInfo().source, L"Larkspire.Bitmap");
 
     disk.failingCall = disk.calls + 1;
     EXPECT_EQ(archive->AddImage(Named(L"b"), SolidImage(kBlue).Get(), nullptr), STG_E_MEDIUMFULL);

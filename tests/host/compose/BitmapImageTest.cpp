@@ -180,8 +180,9 @@ TEST_F(BitmapImage, WhateverBlendsOrTurnsAlsoPrints)
     SetMask(masked, SolidBitmap(kGrey));
     Must(As<IQelImageAuxBitmap>(backed)->PutAuxBitmap(keyed.Get()));
 
+    // Only the mask of the bitmap shown counts as reading what lies beneath; the others print all the same.
     for (const auto& [image, flags] :
-         {std::pair(ImageOf(Quadrants(20)), 6u), {ImageOf(keyed), 7}, {masked, 7}, {backed, 7}}) {
+         {std::pair(ImageOf(Quadrants(20)), 6u), {ImageOf(keyed), 7}, {masked, 6}, {backed, 6}}) {
         EXPECT_EQ(RenderFlagsOf(image), flags);
         const CQelFrame frame = PixelFrame({10, 10, 50, 50}, 0.05);
         const Canvas drawn(60, 60), printed(60, 60);
@@ -192,6 +193,8 @@ TEST_F(BitmapImage, WhateverBlendsOrTurnsAlsoPrints)
         EXPECT_NE(drawn.InkBounds(), RECT{});
         EXPECT_TRUE(printed.Pixels() == drawn.Pixels()) << flags;
     }
+    Must(keyed->SetMaskEnabled(VARIANT_FALSE));
+    EXPECT_EQ(RenderFlagsOf(ImageOf(keyed)), 6u);
 }
 
 TEST_F(BitmapImage, APageHasTheSamePixelsInEightBandsAsInOne)

@@ -77,9 +77,12 @@ TEST_F(Container, InModeZeroIsSizedAsItsChild)
     EXPECT_EQ(LayOut(container, frame).at(0).frame, frame);
 
     CQelSize size;
+    // The child that holds itself is refused far down, and the containers above it take that as no answer.
     Must(As<IQelImageContainer>(container)->PutChild(container.Get()));
-    EXPECT_EQ(container->GetLayoutMode(&mode), QelErrorNestedTooDeeply);
-    EXPECT_EQ(container->GetSize(&size), QelErrorNestedTooDeeply);
+    ASSERT_OK(container->GetLayoutMode(&mode));
+    EXPECT_EQ(mode, QelModeCover);
+    ASSERT_OK(container->GetSize(&size));
+    EXPECT_EQ(size.unit, QelUnit::Fraction);
     Must(As<IQelImageContainer>(container)->PutChild(nullptr));
 }
 

@@ -1,5 +1,7 @@
 #include "support/Images.h"
 
+#include <algorithm>
+
 namespace test {
 namespace {
 
@@ -288,34 +290,44 @@ TEST_F(ImageTree, AnUnusableCollectionFails)
 
 using ImageNesting = HostTest;
 
-void ExpectResult(const Image& image, HRESULT expected)
+void ExpectResults(const Image& image, HRESULT laidOut, HRESULT drawn)
 {
     const Canvas canvas(8, 8);
-    EXPECT_EQ(LayOut(image, NewCollection().Get(), QelLayoutPlaceholders), expected);
-    EXPECT_EQ(LayOut(image, NewCollection().Get(), QelLayoutPlaceholders | QelLayoutFlat), expected);
-    EXPECT_EQ(Draw(image, canvas), expected);
-    EXPECT_EQ(Draw(image, canvas, QelDrawWithoutBackground), expected);
+    EXPECT_EQ(LayOut(image, NewCollection().Get(), QelLayoutPlaceholders), laidOut);
+    EXPECT_EQ(LayOut(image, NewCollection().Get(), QelLayoutPlaceholders | QelLayoutFlat), laidOut);
+    EXPECT_EQ(Draw(image, canvas), drawn);
+    EXPECT_EQ(Draw(image, canvas, QelDrawWithoutBackground), drawn);
 }
 
-TEST_F(ImageNesting, AnImageThatContainsItselfFails)
+/// Containers around a red image, nested one level deeper than images may be.
+Image TooDeep()
 {
-    // Held many times over, so that carrying on after the first refusal would never end.
+    Image chain = SolidImage(kRed);
+    for (int depth = 1; depth < QelDeepestNesting; ++depth)
+        chain = ContainerOf(chain);
+    return ContainerOf(chain);
+}
+
+// A parent passes over the failure of a child in layout, and a container over that of its placeholder in
+// drawing too. Otherwise the refusal reaches the host.
+TEST_F(ImageNesting, AnImageThatContainsItselfIsRefusedWhereItIsHeld)
+{
+    // Held many times over, so that going round again for each would never end.
     const Image page = Composite(8, 8), container = ContainerOf(page);
     for (int i = 0; i < 40; ++i)
         Place(page, container, PixelFrame({0, 0, 8, 8}));
-    ExpectResult(page, QelErrorNestedTooDeeply);
+    ExpectResults(page, S_OK, QelErrorNestedTooDeeply);
 
     Must(As<IQelImageContainer>(container)->PutChild(container.Get()));
     Must(container->PutLayoutMode(QelModeFill));
-    ExpectResult(page, QelErrorNestedTooDeeply);
+    ExpectResults(page, S_OK, QelErrorNestedTooDeeply);
 
-    // A container ignores the failure of its placeholder, but not this one.
     Must(As<IQelImageContainer>(container)->PutChild(nullptr));
     Must(As<IQelImagePlaceholder>(container)->PutPlaceholder(page.Get()));
-    ExpectResult(container, QelErrorNestedTooDeeply);
+    ExpectResults(container, S_OK, S_OK);
 
     Must(As<IQelImagePlaceholder>(container)->PutPlaceholder(nullptr));
-    ExpectResult(page, S_OK);
+    ExpectResults(page, S_OK, S_OK);
 }
 
 TEST_F(ImageNesting, DepthIsLimitedButAnyChainCanBeReleased)
@@ -332,11 +344,67 @@ TEST_F(ImageNesting, DepthIsLimitedButAnyChainCanBeReleased)
         }
     };
     wrap(QelDeepestNesting - 1);
-    ExpectResult(chain, S_OK);
+    ExpectResults(chain, S_OK, S_OK);
     wrap(1);
-    ExpectResult(chain, QelErrorNestedTooDeeply);
+    ExpectResults(chain, S_OK, QelErrorNestedTooDeeply);
+    const Collection items = NewCollection();
+    ASSERT_OK(LayOut(chain, items.Get(), QelLayoutFlat));
+    EXPECT_EQ(CountOf(items), QelDeepestNesting);
     wrap(50000);
-    ExpectResult(chain, QelErrorNestedTooDeeply);
+    ExpectResults(chain, S_OK, QelErrorNestedTooDeeply);
+}
+
+TEST_F(ImageNesting, ARefusedChildFailsOnlyItsOwnBranch)
+{
+    const Canvas canvas(30, 10);
+    const auto place = [](const Image& page, const Image& child, int column) {
+        Place(page, child, PixelFrame({column * 10, 0, column * 10 + 10, 10}));
+    };
+    const Image tooDeep = TooDeep();
+
+    // The item drawn before the refused one stays drawn; the refusal ends the drawing.
+    const Image page = Composite(30, 10);
+    place(page, SolidImage(kGreen), 0);
+    place(page, tooDeep, 1);
+    place(page, SolidImage(kBlue), 2);
+    const Collection items = NewCollection();
+    ASSERT_OK(LayOut(page, items.Get(), QelLayoutFlat));
+    EXPECT_EQ(CountOf(items), 1 + 1 + QelDeepestNesting - 1 + 1);
+    EXPECT_EQ(Draw(page, canvas), QelErrorNestedTooDeeply);
+    EXPECT_EQ(canvas.At(5, 5), kGreen);
+
+    // A container passes over what its placeholder answers, so the items after it are drawn as well.
+    const Image held = ContainerOf(SolidImage(kBlue));
+    Must(As<IQelImagePlaceholder>(held)->PutPlaceholder(tooDeep.Get()));
+    const Image second = Composite(30, 10);
+    place(second, SolidImage(kRed), 0);
+    place(second, held, 1);
+    place(second, SolidImage(kGreen), 2);
+    const Canvas drawn(30, 10);
+    ASSERT_OK(Draw(second, drawn));
+    EXPECT_EQ(drawn.At(5, 5), kRed);
+    EXPECT_EQ(drawn.At(15, 5), kBlue);
+    EXPECT_EQ(drawn.At(25, 5), kGreen);
+}
+
+TEST_F(ImageNesting, ASinkMayDrawTheImageAgainFromItsBeginNotice)
+{
+    const Image container = ContainerOf(SolidImage(kRed));
+    const Canvas canvas(8, 8), again(8, 8);
+    Listener listener(container);
+    std::vector<HRESULT> answers;
+    listener.react = [&](std::string_view notice, IQelImage*) {
+        if (notice == "BeginRender")
+            answers.push_back(Draw(container, again));
+    };
+    EXPECT_OK(Draw(container, canvas));
+    EXPECT_EQ(canvas.At(4, 4), kRed);
+    EXPECT_EQ(again.At(4, 4), kRed);
+    // Only the call that went one round too far is refused.
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), QelErrorNestedTooDeeply);
+    EXPECT_EQ(std::ranges::count(answers, S_OK), static_cast<long>(answers.size()) - 1);
+    listener.Disconnect();
 }
 
 TEST_F(ImageNesting, ContainersThatAskTheirChildForItsSizeNestAsDeep)
@@ -349,7 +417,7 @@ TEST_F(ImageNesting, ContainersThatAskTheirChildForItsSizeNestAsDeep)
     CQelSize size;
     ASSERT_OK(chain->GetSize(&size));
     EXPECT_EQ(size.unit, QelUnit::Pixels);
-    ExpectResult(chain, S_OK);
+    ExpectResults(chain, S_OK, S_OK);
 }
 
 TEST_F(ImageNesting, ACallbackMayLayOutAndDrawTheTreeThatIsBeingDrawn)
