@@ -2,6 +2,7 @@
 // back as a host reads its album.
 
 #include "support/Archives.h"
+#include "support/HostStorage.h"
 #include "support/Streams.h"
 
 #include <algorithm>
@@ -112,14 +113,22 @@ Bytes Album()
     const MemoryFile file;
     const ComPtr<IStorage> storage = file.Create();
     {
-        const Archive archive = ArchiveIn(storage);
+        // The host's table of colour spaces lets a bitmap store the identifier of its own.
+        Disk disk;
+        const Archive archive = ArchiveIn(
+            HostStorage(storage, disk, Create<IQelColorSpaceTable>(CLSID_QelColorSpaceTable).Get()));
         const auto photograph = SolidBitmap(kRed, 4, 3);
-        // A colour mask and an edit left waiting, so that the bitmap stores its settings and its tasks.
+        // A colour mask, a colour space and an edit left waiting, so that the bitmap stores all its settings
+        // and its tasks.
         Must(photograph->SetColorMask(kRed));
         Must(photograph->SetSuspendTasks(VARIANT_TRUE));
         Must(photograph->FlipHorizontal());
-        Must(archive->AddImage(_variant_t(0L), Masked(ImageOf(photograph)).Get(),
-                               SolidBitmap(kBlue, 2, 2).Get()));
+        const Image holder = Masked(ImageOf(photograph));
+        Must(As<IQelColorSpaceHolder>(holder)->PutColorSpace(Create<IUnknown>(CLSID_QelColorSpace).Get()));
+        // The keyer's settings are the longest mask parameters.
+        const auto preview = SolidBitmap(kBlue, 2, 2);
+        Must(As<IQelBitmapPrimatte>(preview)->SetPrimatteMask(_bstr_t(L"key")));
+        Must(archive->AddImage(_variant_t(0L), holder.Get(), preview.Get()));
         Must(archive->AddImage(_variant_t(1L), EveryLeaf().Get(), nullptr));
         Must(archive->AddImage(_variant_t(2L), Masked(ContainerOf(SolidImage(kGreen))).Get(), nullptr));
         Must(archive->AddImage(_variant_t(3L), Labeled().Get(), nullptr));
