@@ -3,6 +3,7 @@
 
 #include "support/Archives.h"
 #include "support/HostStorage.h"
+#include "support/LeafRecord.h"
 #include "support/Streams.h"
 
 #include <algorithm>
@@ -65,6 +66,13 @@ Image Filter(REFCLSID classId)
     return As<IQelImage>(filter);
 }
 
+/// A barcode that is not centred keeps the longer of its two records.
+Image Aligned(const Image& barcode)
+{
+    Must(As<IQelBarcodeImage>(barcode)->PutAlignment(QelBarcodeNear));
+    return barcode;
+}
+
 Image Masked(const Image& image)
 {
     Canvas mask(4, 4, kBlack);
@@ -81,6 +89,7 @@ Image EveryLeaf()
         Text(CLSID_QelTextImage),
         Text(CLSID_QelTextPathImage),
         Barcode<IQelBarcodeImage>(CLSID_QelBarcodeImage),
+        Aligned(Barcode<IQelBarcodeImage>(CLSID_QelBarcodeImage)),
         Barcode<IQelBarcode2DImage>(CLSID_QelBarcode2DImage),
         Ornament(),
         Filter<IQelBlackAndWhiteFilter>(CLSID_QelBlackAndWhiteFilter),
@@ -88,7 +97,7 @@ Image EveryLeaf()
         Filter<IQelE6XPFilter>(CLSID_QelE6XPFilter),
     };
     for (int i = 0; const Image& leaf : leaves) {
-        const RECT cell = {i % 4 * 4, i / 4 * 8, i % 4 * 4 + 4, i / 4 * 8 + 8};
+        const RECT cell = {i % 3 * 5, i / 3 * 5, i % 3 * 5 + 5, i / 3 * 5 + 5};
         Place(page, leaf, PixelFrame(cell));
         ++i;
     }
@@ -449,22 +458,55 @@ Reading ReadAlone(REFCLSID classId, const Bytes& record,
     return reading;
 }
 
+Reading ReadImageAlone(REFCLSID classId, const Bytes& record)
+{
+    return ReadAlone<IQelPersistArchive>(
+        classId, record,
+        [](IQelPersistArchive& image, IStream* from) { return image.Load(from, nullptr, TRUE); },
+        [](IQelPersistArchive& image) {
+            const Canvas canvas(kSide, kSide);
+            return Draw(As<IQelImage>(ComPtr<IQelPersistArchive>(&image)), canvas);
+        });
+}
+
+/// A text image's record as an earlier version wrote it, made from today's by leaving out what that lacked.
+Bytes EarlierText(const Bytes& record, int version)
+{
+    constexpr std::size_t kIdentity = 2, kSettings = kHeadLength, kUnits = kSettings + 4, kValue = kUnits + 6,
+                          kShrinkStep = kValue + 8, kText = kShrinkStep + 8;
+    const auto part = [&](std::size_t from, std::size_t to) {
+        return Bytes(record.begin() + from, record.begin() + to);
+    };
+    const Bytes head = Record().Put(static_cast<std::uint16_t>(version << 8),
+                                    part(version >= 2 ? kIdentity : kIdentity + sizeof(GUID), kSettings));
+    const Bytes settings = version >= 4   ? part(kSettings, kShrinkStep)
+                           : version == 3 ? Record().Put(part(kSettings, kSettings + 2),
+                                                         part(kUnits, kUnits + 4), part(kValue, kShrinkStep))
+                                          : Bytes();
+    return Record().Put(head, settings, part(kText, record.size()));
+}
+
 using DamagedRecordsAlone = HostTest;
+
+TEST_F(DamagedRecordsAlone, EarlierTextRecordsFailOrDraw)
+{
+    const Bytes record = SavedRecord(Text(CLSID_QelTextImage));
+    for (const int version : {1, 2, 3, 4}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const Bytes earlier = EarlierText(record, version);
+        ASSERT_OK(ReadImageAlone(CLSID_QelTextImage, earlier).failure);
+        Damage(earlier, {.rtf = Find(earlier, "{\\rtf")},
+               [](const Bytes& damaged) { return ReadImageAlone(CLSID_QelTextImage, damaged); });
+    }
+}
 
 TEST_F(DamagedRecordsAlone, TheStreamFormsOfTheBitmapImageAndTheVectorFailOrDraw)
 {
     const Image masked = Masked(ImageOf(SolidBitmap(kRed, 4, 3)));
     const auto stream = MemoryStream();
     Must(As<IQelPersistArchive>(masked)->Save(stream.Get(), TRUE, nullptr));
-    Damage(StreamBytes(stream.Get()), {.described = true}, [](const Bytes& record) {
-        return ReadAlone<IQelPersistArchive>(
-            CLSID_QelBitmapImage, record,
-            [](IQelPersistArchive& image, IStream* from) { return image.Load(from, nullptr, TRUE); },
-            [](IQelPersistArchive& image) {
-                const Canvas canvas(kSide, kSide);
-                return Draw(As<IQelImage>(ComPtr<IQelPersistArchive>(&image)), canvas);
-            });
-    });
+    Damage(StreamBytes(stream.Get()), {.described = true},
+           [](const Bytes& record) { return ReadImageAlone(CLSID_QelBitmapImage, record); });
 
     ComPtr<IQelVector> vector;
     Must(As<IQelVectorImage>(Ornament())->GetVector(&vector));
