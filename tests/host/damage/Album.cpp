@@ -1,6 +1,7 @@
 #include "Album.h"
 
 #include "support/HostStorage.h"
+#include "support/Streams.h"
 
 #include <cstring>
 
@@ -51,6 +52,35 @@ Image Masked(const Image& image)
 }
 
 namespace {
+
+constexpr GUID kEarlierContainer = {0, 0, 0, {0xE}};
+
+/// Rewrites the record of one masked container as its third version did, which kept the mask inline.
+void ToThirdVersion(const ComPtr<IStorage>& cache)
+{
+    constexpr std::uint16_t kThirdVersion = 0x0300;
+    for (const Path& path : StreamsIn(cache.Get())) {
+        const Opened element = OpenPath(cache, path);
+        const Bytes record = StreamBytes(element.stream.Get());
+        const std::size_t identity = sizeof(CLSID) + sizeof(kThirdVersion);
+        if (record.size() < identity + sizeof(GUID) ||
+            std::memcmp(record.data() + identity, &kEarlierContainer, sizeof(GUID)) != 0)
+            continue;
+        const auto mask = MemoryStream();
+        Canvas picture(4, 4, kBlack);
+        picture.Fill({0, 0, 2, 4}, kWhite);
+        Must(BitmapOf(picture)->SaveToStream(mask.Get(), 0));
+        // The mask's key, which the third version did not have, is the last field.
+        const Bytes earlier = Record().Put(
+            Bytes(record.begin(), record.begin() + sizeof(CLSID)), kThirdVersion,
+            Bytes(record.begin() + identity, record.end() - sizeof(GUID)), StreamBytes(mask.Get()));
+        Must(element.stream->SetSize({}));
+        Rewind(element.stream.Get());
+        Must(element.stream->Write(earlier.data(), earlier.size(), nullptr));
+        return;
+    }
+    Must(E_FAIL);
+}
 
 template <class Properties>
 Image Filter(REFCLSID classId)
@@ -129,8 +159,14 @@ Bytes Album()
         Must(archive->AddImage(_variant_t(1L), EveryLeaf().Get(), nullptr));
         Must(archive->AddImage(_variant_t(2L), Masked(ContainerOf(SolidImage(kGreen))).Get(), nullptr));
         Must(archive->AddImage(_variant_t(3L), Labeled().Get(), nullptr));
+        const Image earlier = Masked(ContainerOf(SolidImage(kBlue)));
+        Must(earlier->PutObjectID(&kEarlierContainer));
+        Must(archive->AddImage(_variant_t(4L), earlier.Get(), nullptr));
         Must(archive->SetTag(_bstr_t(L"t"), _variant_t(L"v")));
     }
+    ComPtr<IStorage> cache;
+    Must(storage->OpenStorage(L"Archive@Cache", nullptr, kWritable, nullptr, 0, &cache));
+    ToThirdVersion(cache);
     Must(storage->Commit(STGC_DEFAULT));
     return file.Image();
 }

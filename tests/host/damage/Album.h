@@ -8,7 +8,7 @@
 namespace test {
 
 inline constexpr int kSide = 16;
-inline constexpr long kItems = 4;
+inline constexpr long kItems = 5;
 
 using Path = std::vector<std::wstring>;
 

@@ -167,7 +167,7 @@ void Damage(const Bytes& content, const Rule& rule, const std::function<Reading(
 }
 
 /// The streams are many, so the work is shared among processes.
-constexpr int kShares = 6;
+constexpr int kShares = 8;
 
 TEST_P(DamagedRecords, CutOrFlippedStreamsFailOrReadAsTheirPartsAllow)
 {
