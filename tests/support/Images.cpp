@@ -70,6 +70,29 @@ void Place(const Image& composite, const Image& child, const CQelFrame& frame, c
     Must(As<IQelCompositeImage>(composite)->AddItem({}, nullptr, &frame, &clip, child.Get()));
 }
 
+Image Text(REFCLSID classId)
+{
+    const auto text = Create<IQelTextContent>(classId);
+    const QELCHARFORMAT face{.mask = QelCharMask::Face, .face = L"Liberation Serif"};
+    Must(text->SetCurrentFormat(&face));
+    Must(text->InsertText(L"Ann", 3));
+    return As<IQelImage>(text);
+}
+
+Image Ornament()
+{
+    const HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    SelectObject(dc, GetStockObject(GRAY_BRUSH));
+    const POINT triangle[] = {{0, 0}, {90, 30}, {20, 90}};
+    Polygon(dc, triangle, 3);
+
+    const auto image = Create<IQelVectorImage>(CLSID_QelVectorImage);
+    ComPtr<IQelVector> vector;
+    Must(image->GetVector(&vector));
+    Must(vector->AttachHandles(nullptr, CloseEnhMetaFile(dc)));
+    return As<IQelImage>(image);
+}
+
 HRESULT Draw(const Image& image, HDC dc, const RECT& target, const CQelFrame& frame, DWORD flags)
 {
     const CQelDeviceMapping mapping = PixelMapping(target);

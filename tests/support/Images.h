@@ -26,6 +26,19 @@ Image Composite(int width, int height);
 /// Adds an item without a key or a name.
 void Place(const Image& composite, const Image& child, const CQelFrame& frame, const CQelClip& clip = {});
 
+/// Of either class of text, three letters long.
+Image Text(REFCLSID classId);
+/// Of either class of barcode, for the text "1".
+template <class Interface>
+Image Barcode(REFCLSID classId)
+{
+    const auto barcode = Create<Interface>(classId);
+    Must(barcode->PutText(_bstr_t(L"1")));
+    return As<IQelImage>(barcode);
+}
+/// A vector image of a grey triangle.
+Image Ornament();
+
 HRESULT Draw(const Image& image, HDC dc, const RECT& target, const CQelFrame& frame, DWORD flags = 0);
 /// Over the whole canvas.
 HRESULT Draw(const Image& image, const Canvas& canvas, DWORD flags = 0);

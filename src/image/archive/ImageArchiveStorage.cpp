@@ -44,6 +44,7 @@ CQelImageArchive::Contents::Contents(const Folder& root)
 {
     ReadRecord(root, *itemsStream, [&](CQelArchive& archive) { items.Read(archive); });
     ReadRecord(root, *tagsStream, [&](CQelArchive& archive) { archive >> tags; });
+    cache->ExpectImages(items.Images());
 }
 
 void CQelImageArchive::Contents::WriteBack()

@@ -5,6 +5,8 @@
 #include "image/archive/ContentKey.h"
 #include "image/archive/References.h"
 
+#include <algorithm>
+
 namespace qel {
 
 namespace {
@@ -48,10 +50,14 @@ CacheElements CQelImageCache::OpenIndex(Access access)
         throw FrameworkOleException(E_UNEXPECTED);
     if (!m_indexStream) {
         const ComPtr<IStream> stream = m_elements->folder.EnsureStream(kIndexStream);
-        // The stream stays empty when the attachment that made it stores nothing.
-        if (m_elements->folder.StatusOf(*stream).cbSize.QuadPart != 0) {
+        // The stream stays empty when the attachment that made it stores nothing, so it was cut if anything
+        // is listed.
+        if (m_elements->folder.StatusOf(*stream).cbSize.QuadPart != 0 || !m_expected.empty()) {
             CQelArchiveStream archive(stream.Get());
-            m_index = ReadIndex(archive);
+            CacheIndex index = ReadIndex(archive);
+            if (!std::ranges::includes(index.images, m_expected, GuidOrder()))
+                throw CQelArchiveException(ArchiveCause::BadIndex);
+            m_index = std::move(index);
         }
         m_indexStream = stream;
     }

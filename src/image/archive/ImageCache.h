@@ -21,6 +21,10 @@ public:
 
     const char* GetProgID() const override { return "Larkspire.ImageCache"; }
 
+    /// The images that the owner's stored list names. An index that lacks any of them is damaged, and the
+    /// cache then refuses every operation, so that it writes nothing over what may still be recovered.
+    void ExpectImages(KeySet listed) { m_expected = std::move(listed); }
+
     /// Deletes the images that neither are `listed` nor serve one that is, writes the index and lets go of
     /// the storage. A failure leaves the cache attached; afterwards every operation raises E_UNEXPECTED.
     void Detach(const KeySet& listed);
@@ -59,6 +63,7 @@ private:
     void WriteIndexWithout(const KeySet& garbage);
 
     std::optional<CacheElements> m_elements;
+    KeySet m_expected;
     ComPtr<IStream> m_indexStream;
     CacheIndex m_index;
     bool m_indexChanged = false;

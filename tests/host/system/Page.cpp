@@ -42,37 +42,6 @@ Image Masked(const Image& image)
     return image;
 }
 
-Image Text(REFCLSID classId)
-{
-    const auto text = Create<IQelTextContent>(classId);
-    const QELCHARFORMAT face{.mask = QelCharMask::Face, .face = L"Liberation Serif"};
-    Must(text->SetCurrentFormat(&face));
-    Must(text->InsertText(L"Ann", 3));
-    return As<IQelImage>(text);
-}
-
-template <class Interface>
-Image Barcode(REFCLSID classId)
-{
-    const auto barcode = Create<Interface>(classId);
-    Must(barcode->PutText(_bstr_t(L"1")));
-    return As<IQelImage>(barcode);
-}
-
-Image Ornament()
-{
-    const HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    SelectObject(dc, GetStockObject(GRAY_BRUSH));
-    const POINT triangle[] = {{0, 0}, {90, 30}, {20, 90}};
-    Polygon(dc, triangle, 3);
-
-    const auto image = Create<IQelVectorImage>(CLSID_QelVectorImage);
-    ComPtr<IQelVector> vector;
-    Must(image->GetVector(&vector));
-    Must(vector->AttachHandles(nullptr, CloseEnhMetaFile(dc)));
-    return As<IQelImage>(image);
-}
-
 } // namespace
 
 Bytes SmallJpeg()

@@ -93,7 +93,11 @@ private:
 
 RtfContent CQelRtfReader::Parse() &&
 {
-    for (int byte; (byte = m_scanner.Take()) != RtfScanner::kEnd;) {
+    int byte = m_scanner.Take();
+    // Every document is stored as one group at least, so a record that ends where its text begins was cut.
+    if (byte == RtfScanner::kEnd)
+        throw CQelArchiveException(ArchiveCause::EndOfFile);
+    for (; byte != RtfScanner::kEnd; byte = m_scanner.Take()) {
         if (byte == '\r' || byte == '\n')
             continue;
         if (byte == '\\')

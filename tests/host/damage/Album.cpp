@@ -1,0 +1,250 @@
+#include "Album.h"
+
+#include "support/HostStorage.h"
+#include "support/Streams.h"
+
+#include <cstring>
+
+namespace test {
+
+MemoryFile::MemoryFile()
+{
+    Must(CreateILockBytesOnHGlobal(nullptr, TRUE, &m_memory));
+}
+
+MemoryFile::MemoryFile(const Bytes& image)
+{
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, image.size());
+    std::memcpy(GlobalLock(block), image.data(), image.size());
+    GlobalUnlock(block);
+    Must(CreateILockBytesOnHGlobal(block, TRUE, &m_memory));
+}
+
+ComPtr<IStorage> MemoryFile::Create() const
+{
+    ComPtr<IStorage> storage;
+    Must(StgCreateDocfileOnILockBytes(m_memory.Get(), STGM_CREATE | kWritable, 0, &storage));
+    return storage;
+}
+
+ComPtr<IStorage> MemoryFile::Open() const
+{
+    ComPtr<IStorage> storage;
+    Must(StgOpenStorageOnILockBytes(m_memory.Get(), nullptr, kWritable, nullptr, 0, &storage));
+    return storage;
+}
+
+Bytes MemoryFile::Image() const
+{
+    STATSTG status = {};
+    Must(m_memory->Stat(&status, STATFLAG_NONAME));
+    Bytes bytes(status.cbSize.LowPart);
+    Must(m_memory->ReadAt({}, bytes.data(), bytes.size(), nullptr));
+    return bytes;
+}
+
+Image Masked(const Image& image)
+{
+    Canvas mask(4, 4, kBlack);
+    mask.Fill({0, 0, 2, 4}, kWhite);
+    Must(As<IQelImageMask>(image)->PutMask(BitmapOf(mask).Get()));
+    return image;
+}
+
+namespace {
+
+constexpr GUID kEarlierContainer = {0, 0, 0, {0xE}};
+
+/// Rewrites the record of one masked container as its third version did, which kept the mask inline.
+void ToThirdVersion(const ComPtr<IStorage>& cache)
+{
+    constexpr std::uint16_t kThirdVersion = 0x0300;
+    for (const Path& path : StreamsIn(cache.Get())) {
+        const Opened element = OpenPath(cache, path);
+        const Bytes record = StreamBytes(element.stream.Get());
+        const std::size_t identity = sizeof(CLSID) + sizeof(kThirdVersion);
+        if (record.size() < identity + sizeof(GUID) ||
+            std::memcmp(record.data() + identity, &kEarlierContainer, sizeof(GUID)) != 0)
+            continue;
+        const auto mask = MemoryStream();
+        Canvas picture(4, 4, kBlack);
+        picture.Fill({0, 0, 2, 4}, kWhite);
+        Must(BitmapOf(picture)->SaveToStream(mask.Get(), 0));
+        // The mask's key, which the third version did not have, is the last field.
+        const Bytes earlier = Record().Put(
+            Bytes(record.begin(), record.begin() + sizeof(CLSID)), kThirdVersion,
+            Bytes(record.begin() + identity, record.end() - sizeof(GUID)), StreamBytes(mask.Get()));
+        Must(element.stream->SetSize({}));
+        Rewind(element.stream.Get());
+        Must(element.stream->Write(earlier.data(), earlier.size(), nullptr));
+        return;
+    }
+    Must(E_FAIL);
+}
+
+template <class Properties>
+Image Filter(REFCLSID classId)
+{
+    const auto filter = Create<Properties>(classId);
+    // Away from the defaults, so that the records carry their longer form.
+    Must(filter->PutGamma(0.5f));
+    return As<IQelImage>(filter);
+}
+
+/// A barcode that is not centred keeps the longer of its two records.
+Image Aligned(const Image& barcode)
+{
+    Must(As<IQelBarcodeImage>(barcode)->PutAlignment(QelBarcodeNear));
+    return barcode;
+}
+
+/// A page of every class that keeps a record, in a composite of its own.
+Image EveryLeaf()
+{
+    const Image page = Composite(kSide, kSide);
+    const Image leaves[] = {
+        Text(CLSID_QelTextImage),
+        Text(CLSID_QelTextPathImage),
+        Barcode<IQelBarcodeImage>(CLSID_QelBarcodeImage),
+        Aligned(Barcode<IQelBarcodeImage>(CLSID_QelBarcodeImage)),
+        Barcode<IQelBarcode2DImage>(CLSID_QelBarcode2DImage),
+        Ornament(),
+        Filter<IQelBlackAndWhiteFilter>(CLSID_QelBlackAndWhiteFilter),
+        Filter<IQelSepiaFilter>(CLSID_QelSepiaFilter),
+        Filter<IQelE6XPFilter>(CLSID_QelE6XPFilter),
+    };
+    for (int i = 0; const Image& leaf : leaves) {
+        const RECT cell = {i % 3 * 5, i / 3 * 5, i % 3 * 5 + 5, i / 3 * 5 + 5};
+        Place(page, leaf, PixelFrame(cell));
+        ++i;
+    }
+    Must(As<IQelCompositeImage>(page)->AddLookup(_variant_t(1L), nullptr, SolidImage(kGreen).Get()));
+    return page;
+}
+
+Image Labeled()
+{
+    const Image labeled = Create<IQelImage>(CLSID_QelImageContainerLabeled);
+    const auto properties = As<IQelImageContainerLabeled>(labeled);
+    Must(properties->PutIdentifier(_variant_t(3L)));
+    Must(properties->PutLabel(_bstr_t(L"L")));
+    Must(properties->PutValue(5));
+    Must(As<IQelImagePlaceholder>(labeled)->PutPlaceholder(SolidImage(kBlue).Get()));
+    return labeled;
+}
+
+} // namespace
+
+Bytes Album()
+{
+    const MemoryFile file;
+    const ComPtr<IStorage> storage = file.Create();
+    {
+        // The host's table of colour spaces lets a bitmap store the identifier of its own.
+        Disk disk;
+        const Archive archive = ArchiveIn(
+            HostStorage(storage, disk, Create<IQelColorSpaceTable>(CLSID_QelColorSpaceTable).Get()));
+        const auto photograph = SolidBitmap(kRed, 4, 3);
+        // A colour mask, a colour space and an edit left waiting, so that the bitmap stores all its settings
+        // and its tasks.
+        Must(photograph->SetColorMask(kRed));
+        Must(photograph->SetSuspendTasks(VARIANT_TRUE));
+        Must(photograph->FlipHorizontal());
+        const Image holder = Masked(ImageOf(photograph));
+        Must(As<IQelColorSpaceHolder>(holder)->PutColorSpace(Create<IUnknown>(CLSID_QelColorSpace).Get()));
+        // The keyer's settings are the longest mask parameters.
+        const auto preview = SolidBitmap(kBlue, 2, 2);
+        Must(As<IQelBitmapPrimatte>(preview)->SetPrimatteMask(_bstr_t(L"key")));
+        Must(archive->AddImage(_variant_t(0L), holder.Get(), preview.Get()));
+        Must(archive->AddImage(_variant_t(1L), EveryLeaf().Get(), nullptr));
+        Must(archive->AddImage(_variant_t(2L), Masked(ContainerOf(SolidImage(kGreen))).Get(), nullptr));
+        Must(archive->AddImage(_variant_t(3L), Labeled().Get(), nullptr));
+        const Image earlier = Masked(ContainerOf(SolidImage(kBlue)));
+        Must(earlier->PutObjectID(&kEarlierContainer));
+        Must(archive->AddImage(_variant_t(4L), earlier.Get(), nullptr));
+        Must(archive->SetTag(_bstr_t(L"t"), _variant_t(L"v")));
+    }
+    ComPtr<IStorage> cache;
+    Must(storage->OpenStorage(L"Archive@Cache", nullptr, kWritable, nullptr, 0, &cache));
+    ToThirdVersion(cache);
+    Must(storage->Commit(STGC_DEFAULT));
+    return file.Image();
+}
+
+namespace {
+
+void CollectStreams(IStorage* storage, Path& path, std::vector<Path>& streams)
+{
+    ComPtr<IEnumSTATSTG> elements;
+    Must(storage->EnumElements(0, nullptr, 0, &elements));
+    for (STATSTG element; elements->Next(1, &element, nullptr) == S_OK; CoTaskMemFree(element.pwcsName)) {
+        path.push_back(element.pwcsName);
+        if (element.type == STGTY_STREAM) {
+            streams.push_back(path);
+        } else {
+            ComPtr<IStorage> inner;
+            Must(storage->OpenStorage(element.pwcsName, nullptr, kWritable, nullptr, 0, &inner));
+            CollectStreams(inner.Get(), path, streams);
+        }
+        path.pop_back();
+    }
+}
+
+} // namespace
+
+std::vector<Path> StreamsIn(IStorage* storage)
+{
+    Path path;
+    std::vector<Path> streams;
+    CollectStreams(storage, path, streams);
+    return streams;
+}
+
+Opened OpenPath(const ComPtr<IStorage>& root, const Path& path)
+{
+    Opened opened{{root}, nullptr};
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        ComPtr<IStorage> inner;
+        Must(opened.storages.back()->OpenStorage(path[i].c_str(), nullptr, kWritable, nullptr, 0, &inner));
+        opened.storages.push_back(inner);
+    }
+    Must(opened.storages.back()->OpenStream(path.back().c_str(), nullptr, kWritable, 0, &opened.stream));
+    return opened;
+}
+
+Reading ReadAlbum(const ComPtr<IStorage>& storage)
+{
+    Reading reading;
+    const auto note = [&](HRESULT result) {
+        if (FAILED(result) && SUCCEEDED(reading.failure)) {
+            reading.failure = result;
+            reading.description = TakeErrorInfo().description;
+        }
+        return SUCCEEDED(result);
+    };
+    const Archive archive = ArchiveIn(storage);
+    _variant_t tag;
+    note(archive->GetTag(_bstr_t(L"t"), tag.GetAddress()));
+    reading.tagged = tag.vt != VT_EMPTY;
+    for (long item = 0; item < kItems; ++item) {
+        if (archive->ContainsImage(_variant_t(item)) != S_OK)
+            continue;
+        ++reading.items;
+        Image image;
+        if (note(archive->GetImageEx(_variant_t(item), 0, 0, &image))) {
+            reading.nothing |= !image;
+            const Canvas canvas(kSide, kSide);
+            if (image)
+                note(Draw(image, canvas));
+        }
+        ComPtr<IQelBitmap> preview;
+        if (item == 0 && note(archive->GetPreview(_variant_t(item), &preview))) {
+            const Canvas canvas(kSide, kSide);
+            const RECT all = canvas.Rect();
+            note(preview->Draw(canvas, &all, &all, SRCCOPY));
+        }
+    }
+    return reading;
+}
+
+} // namespace test
