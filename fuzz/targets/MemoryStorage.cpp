@@ -192,7 +192,22 @@ public:
     STDMETHODIMP CopyTo(DWORD, const IID*, SNB, IStorage*) override { return E_NOTIMPL; }
     STDMETHODIMP MoveElementTo(LPCOLESTR, IStorage*, LPCOLESTR, DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP Revert() override { return E_NOTIMPL; }
-    STDMETHODIMP RenameElement(LPCOLESTR, LPCOLESTR) override { return E_NOTIMPL; }
+    STDMETHODIMP RenameElement(LPCOLESTR name, LPCOLESTR newName) override
+    {
+        const std::wstring from = m_path + name;
+        const std::wstring to = m_path + newName;
+        if (m_elements.contains(to) || m_elements.contains(to + L'/'))
+            return STG_E_FILEALREADYEXISTS;
+        // A stream is one entry, a storage its own and one for each element below it.
+        std::vector<std::wstring> moving;
+        for (const auto& [path, bytes] : m_elements) {
+            if (path == from || path.starts_with(from + L'/'))
+                moving.push_back(path);
+        }
+        for (const std::wstring& path : moving)
+            m_elements[to + path.substr(from.size())] = m_elements.extract(path).mapped();
+        return moving.empty() ? STG_E_FILENOTFOUND : S_OK;
+    }
     STDMETHODIMP SetElementTimes(LPCOLESTR, const FILETIME*, const FILETIME*, const FILETIME*) override
     {
         return E_NOTIMPL;

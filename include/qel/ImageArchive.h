@@ -20,6 +20,11 @@ struct IQelImage;
 /// to print it. Their final images stay in the storage; see QelErrorFinalImageMissing.
 inline constexpr long QelArchiveDraftsOnly = 0x1;
 
+/// Refuses to store an image whose element name is that of another image the archive holds. The names are
+/// made from identities, and a few pairs of identities, such as those that begin 0000FFF0 and 00010000, share
+/// one.
+inline constexpr HRESULT QelErrorElementNameTaken = STG_E_FILEALREADYEXISTS;
+
 inline constexpr IID IID_IQelImageArchiveOlder = QelGuid("49F45072-35B1-4E9A-932F-B2EB2724AFBF");
 
 QEL_INTERFACE(IQelImageArchive, "DA80D7FB-709F-4169-BCF4-D1E97B799838")

@@ -34,8 +34,12 @@ void CQelImageArchive::InsertItem(std::size_t position, const CQelItemKey& key, 
     const GUID identity = contents->cache->StoreImage(image);
     contents->items.Insert(position, {key, identity});
     contents->itemsChanged = true;
-    if (preview)
-        CheckOle(preview->SaveToStream(contents->previews.EnsureStream(ImageElementName(identity)).Get(), 0));
+    if (preview) {
+        const std::wstring name = ImageElementName(identity);
+        contents->previews.RewriteStream(
+            name, [&](IStream& stream) { CheckOle(preview->SaveToStream(&stream, 0)); });
+        contents->removedPreviews.erase(name);
+    }
 }
 
 void CQelImageArchive::RemoveItem(const CQelItemKey& key)
@@ -44,7 +48,9 @@ void CQelImageArchive::RemoveItem(const CQelItemKey& key)
     const GUID identity = GetImageID(key);
     if (contents->items.CountUsers(identity) == 1) {
         contents->cache->ReleaseImage(identity);
-        contents->previews.Discard(ImageElementName(identity));
+        const std::wstring name = ImageElementName(identity);
+        contents->previews.ForgetFreshCopy(name);
+        contents->removedPreviews.insert(name);
     }
     contents->itemsChanged = true;
     contents->items.RemoveAt(contents->PositionOf(key));
