@@ -4,6 +4,8 @@
 #include "framework/ComError.h"
 #include "framework/Persistence.h"
 
+#include <algorithm>
+
 namespace qel {
 
 namespace {
@@ -47,6 +49,11 @@ Replacement::Replacement(IStorage& storage, std::vector<std::wstring> names)
     : m_storage(&storage), m_names(std::move(names))
 {
     const std::set<std::wstring> present = ElementNames(storage);
+    m_direct = std::ranges::none_of(m_names, [&](const std::wstring& name) {
+        return present.contains(name) || present.contains(FreshName(name));
+    });
+    if (m_direct)
+        return;
     const std::wstring& first = m_names.front();
     const bool cutShort = present.contains(FreshName(first)) && !present.contains(first);
     for (auto name = m_names.rbegin(); name != m_names.rend(); ++name) {
@@ -65,7 +72,7 @@ Replacement::Replacement(IStorage& storage, std::vector<std::wstring> names)
 std::unique_ptr<CQelArchive> Replacement::CreateStream(const wchar_t* name)
 {
     m_written.insert(name);
-    return qel::CreateStream(*m_storage.Get(), FreshName(name).c_str());
+    return qel::CreateStream(*m_storage.Get(), m_direct ? name : FreshName(name).c_str());
 }
 
 void Replacement::Commit()
@@ -73,6 +80,8 @@ void Replacement::Commit()
     const std::wstring& first = m_names.front();
     if (!m_written.contains(first))
         throw FrameworkOleException(E_UNEXPECTED);
+    if (m_direct)
+        return;
     CheckFramework(m_storage->DestroyElement(first.c_str()));
     // The new record counts from here on, and a failure is no longer one of the save: its reader finishes
     // what is left undone.

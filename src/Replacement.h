@@ -50,6 +50,8 @@ private:
     ComPtr<IStorage> m_storage;
     std::vector<std::wstring> m_names;
     std::set<std::wstring> m_written;
+    /// The storage holds nothing of the record, which is then written straight under its names.
+    bool m_direct = false;
 };
 
 /// Reads a record that a replacement may have left between its two states.

@@ -97,26 +97,32 @@ ComPtr<IUnknown> ReadElement(const CacheElements& elements, const std::wstring& 
 
 } // namespace
 
-void CacheElements::WriteImage(const std::wstring& name, IQelImage& image, IUnknown& context) const
+void CacheElements::WriteImage(const std::wstring& name, IQelImage& image, IUnknown& context,
+                               Folder::Placement placement) const
 {
-    if (const auto persistent = Query<IQelPersistStorage>(&image))
-        return folder.RewriteStorage(name, [&](IStorage& fresh) {
+    if (const auto persistent = Query<IQelPersistStorage>(&image)) {
+        const auto write = [&](IStorage& fresh) {
             // What the image does not write again stays, such as a photograph's final image that was not
-            // loaded.
-            if (const ComPtr<IStorage> stored = folder.FindStorage(name))
-                CopyElements(*stored.Get(), fresh);
+            // loaded. An element that is written straight has nothing to keep.
+            if (placement == Folder::Placement::Fresh) {
+                if (const ComPtr<IStorage> stored = folder.FindStorage(name))
+                    CopyElements(*stored.Get(), fresh);
+            }
             CheckFramework(
                 persistent->Save(PrepareStorage(*this, fresh, ClassOf(persistent)).Get(), &context));
-        });
+        };
+        return folder.RewriteStorage(name, write, placement);
+    }
 
     const auto persistent = Require<IQelPersistArchive>(image);
-    folder.RewriteStream(name, [&](IStream& fresh) {
+    const auto write = [&](IStream& fresh) {
         WriteStream(*this, fresh, ClassOf(persistent),
                     [&](IStream* carrier) { CheckFramework(persistent->Save(carrier, TRUE, &context)); });
         // A container whose save a sink has cancelled answers S_OK all the same.
         if (PositionOf(fresh).QuadPart == sizeof(CLSID))
             throw FrameworkOleException(E_FAIL);
-    });
+    };
+    folder.RewriteStream(name, write, placement);
 }
 
 ComPtr<IQelImage> CacheElements::ReadImage(const std::wstring& name, IUnknown& context, bool loadNow) const

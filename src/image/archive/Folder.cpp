@@ -66,13 +66,32 @@ ComPtr<IStorage> Folder::FindStorage(const std::wstring& name) const
     return Find<IStorage>(name);
 }
 
-void Folder::RewriteStream(const std::wstring& name, BorrowedWork<IStream&> write) const
+template <class Element>
+void Folder::Rewrite(const std::wstring& name, BorrowedWork<Element&> write, Placement placement) const
 {
     m_fresh->whole.erase(name);
-    ComPtr<IStream> stream;
-    Check(m_storage->CreateStream(FreshName(name).c_str(), CreateMode(), 0, 0, stream.Put()));
-    write(*stream.Get());
-    m_fresh->whole.insert(name);
+    ComPtr<Element> element;
+    const std::wstring target = placement == Placement::Fresh ? FreshName(name) : name;
+    if constexpr (std::is_same_v<Element, IStream>)
+        Check(m_storage->CreateStream(target.c_str(), CreateMode(), 0, 0, element.Put()));
+    else
+        Check(m_storage->CreateStorage(target.c_str(), CreateMode(), 0, 0, element.Put()));
+    try {
+        write(*element.Get());
+    } catch (...) {
+        // One that nothing refers to is not left half written.
+        element = nullptr;
+        if (placement == Placement::Direct)
+            Discard(name);
+        throw;
+    }
+    if (placement == Placement::Fresh)
+        m_fresh->whole.insert(name);
+}
+
+void Folder::RewriteStream(const std::wstring& name, BorrowedWork<IStream&> write, Placement placement) const
+{
+    Rewrite(name, write, placement);
 }
 
 void Folder::RewriteStream(const std::wstring& name, const CQelArchiveMemory& record) const
@@ -80,13 +99,10 @@ void Folder::RewriteStream(const std::wstring& name, const CQelArchiveMemory& re
     RewriteStream(name, [&](IStream& stream) { CQelArchiveStream(&stream).WriteBlock(record.Data()); });
 }
 
-void Folder::RewriteStorage(const std::wstring& name, BorrowedWork<IStorage&> write) const
+void Folder::RewriteStorage(const std::wstring& name, BorrowedWork<IStorage&> write,
+                            Placement placement) const
 {
-    m_fresh->whole.erase(name);
-    ComPtr<IStorage> storage;
-    Check(m_storage->CreateStorage(FreshName(name).c_str(), CreateMode(), 0, 0, storage.Put()));
-    write(*storage.Get());
-    m_fresh->whole.insert(name);
+    Rewrite(name, write, placement);
 }
 
 void Folder::PutFreshCopyInPlace(const std::wstring& name) const

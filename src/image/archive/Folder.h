@@ -30,10 +30,20 @@ public:
     /// Raises E_ACCESSDENIED for a read-only storage.
     void RequireWritable() const { Check(m_readOnly ? E_ACCESSDENIED : S_OK); }
 
-    /// Writes the next content of an element under its fresh name, a copy that is read from then on. One
-    /// whose writing fails is not.
-    void RewriteStream(const std::wstring& name, BorrowedWork<IStream&> write) const;
-    void RewriteStorage(const std::wstring& name, BorrowedWork<IStorage&> write) const;
+    /// Where an element's next content goes: under its fresh name, or, when no stored record can lead to the
+    /// element yet, straight under its own, which spares a rename. (Some storages, Wine's among them, let the
+    /// tree of their names grow lopsided as elements are renamed.)
+    enum class Placement
+    {
+        Fresh,
+        Direct,
+    };
+
+    /// Writes the next content of an element. A fresh copy is read from then on, unless its writing fails.
+    void RewriteStream(const std::wstring& name, BorrowedWork<IStream&> write,
+                       Placement placement = Placement::Fresh) const;
+    void RewriteStorage(const std::wstring& name, BorrowedWork<IStorage&> write,
+                        Placement placement = Placement::Fresh) const;
     void RewriteStream(const std::wstring& name, const CQelArchiveMemory& record) const;
     /// Whether there are fresh copies to put in place.
     bool HasFreshCopies() const { return !m_fresh->whole.empty(); }
@@ -85,6 +95,8 @@ private:
 
     template <class Element>
     ComPtr<Element> Find(const std::wstring& name) const;
+    template <class Element>
+    void Rewrite(const std::wstring& name, BorrowedWork<Element&> write, Placement placement) const;
     /// Of the element itself, whatever copy is read.
     ComPtr<IStream> OpenStream(const std::wstring& name) const;
     ComPtr<IStorage> OpenStorage(const std::wstring& name) const;

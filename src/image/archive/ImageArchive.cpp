@@ -37,7 +37,8 @@ void CQelImageArchive::InsertItem(std::size_t position, const CQelItemKey& key, 
     if (preview) {
         const std::wstring name = ImageElementName(identity);
         contents->previews.RewriteStream(
-            name, [&](IStream& stream) { CheckOle(preview->SaveToStream(&stream, 0)); });
+            name, [&](IStream& stream) { CheckOle(preview->SaveToStream(&stream, 0)); },
+            contents->storedImages.contains(identity) ? Folder::Placement::Fresh : Folder::Placement::Direct);
         contents->removedPreviews.erase(name);
     }
 }

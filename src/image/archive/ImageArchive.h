@@ -56,6 +56,8 @@ private:
 
         Folder root;
         CQelArchiveItemArray items;
+        /// The images of the stored list, whose previews a reader may look for.
+        KeySet storedImages;
         CQelTagMap tags;
         bool itemsChanged = false;
         bool tagsChanged = false;

@@ -50,6 +50,7 @@ CQelImageArchive::Contents::Contents(const Folder& root)
     }
     ReadRecord(root, kItemsStream, [&](CQelArchive& archive) { items.Read(archive); });
     ReadRecord(root, kTagsStream, [&](CQelArchive& archive) { archive >> tags; });
+    storedImages = items.Images();
     if (cutShort && !root.IsReadOnly()) {
         cache->FinishReplacement();
         std::vector<std::wstring> previewNames;

@@ -79,6 +79,7 @@ CacheElements CQelImageCache::OpenIndex(Access access)
         }
         for (const GUID& key : m_index.images)
             m_imageNames.emplace(ImageElementName(key), key);
+        m_storedImages = m_index.images;
         m_indexRead = true;
     }
     if (access == Access::Write)
@@ -122,7 +123,9 @@ void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, 
                                      "Another image of the archive is stored under the element name that "
                                      "this image's identity gives. Give the image another identity.");
     m_stale.insert(key);
-    elements.WriteImage(name, image, *As<IQelImageCache>());
+    // What the stored index does not list, no stored image can lead to.
+    elements.WriteImage(name, image, *As<IQelImageCache>(),
+                        m_storedImages.contains(key) ? Folder::Placement::Fresh : Folder::Placement::Direct);
     m_stale.erase(key);
     m_indexChanged |= m_index.images.insert(key).second;
     m_imageNames.emplace(name, key);

@@ -71,6 +71,8 @@ private:
     std::optional<CacheElements> m_elements;
     bool m_indexRead = false;
     CacheIndex m_index;
+    /// The images that the stored index lists.
+    KeySet m_storedImages;
     /// The key that each image element belongs to. Some pairs of keys give one name, and only one of them can
     /// have it.
     std::map<std::wstring, GUID> m_imageNames;
