@@ -4,7 +4,9 @@
 //
 // Images and previews are written when they are added. The list, the tags and the index of the images are
 // written when another storage is attached, which reports a failure, or on the last release, which cannot.
-// Committing the storage is left to the host.
+// What replaces a stored element is written beside it and put in its place only then, so that whichever call
+// of the storage fails, it holds the earlier archive or the new one; the storage must answer RenameElement
+// and EnumElements. Committing the storage is left to the host.
 //
 // A key that is a small integer names the item at that position. A string or an object names the item that
 // was added under it, and anything else the first item without a key. An object is stored as no key. A key
