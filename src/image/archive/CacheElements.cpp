@@ -119,8 +119,11 @@ void CacheElements::WriteImage(const std::wstring& name, IQelImage& image, IUnkn
         WriteStream(*this, fresh, ClassOf(persistent),
                     [&](IStream* carrier) { CheckFramework(persistent->Save(carrier, TRUE, &context)); });
         // A container whose save a sink has cancelled answers S_OK all the same.
-        if (PositionOf(fresh).QuadPart == sizeof(CLSID))
+        const ULARGE_INTEGER end = PositionOf(fresh);
+        if (end.QuadPart == sizeof(CLSID))
             throw FrameworkOleException(E_FAIL);
+        // The element ends where the record does, whatever stream a storage hands out.
+        CheckFramework(fresh.SetSize(end));
     };
     folder.RewriteStream(name, write, placement);
 }
@@ -149,6 +152,7 @@ void CacheElements::WriteObject(const std::wstring& name, IUnknown& object) cons
         folder.RewriteStream(name, [&](IStream& fresh) {
             WriteStream(*this, fresh, ClassOf(inStream),
                         [&](IStream* carrier) { CheckFramework(inStream->Save(carrier, TRUE)); });
+            CheckFramework(fresh.SetSize(PositionOf(fresh)));
         });
     }
     // Nothing lists it, so it need not wait for the index.
