@@ -63,6 +63,25 @@ private:
     HRESULT m_result;
 };
 
+/// A failure that the system's text for its HRESULT would not explain.
+class CQelDescribedException : public CQelException
+{
+public:
+    /// `text` is a constant.
+    CQelDescribedException(HRESULT result, const char* text, Where where = Where::current())
+        : CQelException(where), m_result(result), m_text(text)
+    {
+    }
+
+    HRESULT GetHResult() const override { return m_result; }
+
+private:
+    std::string Message() const override { return m_text; }
+
+    HRESULT m_result;
+    const char* m_text;
+};
+
 /// For an allocation that answered null.
 class CQelMemoryException : public CQelException
 {

@@ -165,8 +165,9 @@ public:
     STDMETHODIMP EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out) override
     {
         std::vector<std::wstring> names;
-        for (const auto& [path, bytes] : m_elements) {
-            if (path.starts_with(m_path) && path != m_path && path.find(L'/', m_path.size()) == path.npos)
+        for (auto element = m_elements.upper_bound(m_path);
+             element != m_elements.end() && element->first.starts_with(m_path); ++element) {
+            if (const std::wstring& path = element->first; path.find(L'/', m_path.size()) == path.npos)
                 names.push_back(path.substr(m_path.size()));
         }
         return HandOutNew<StreamNames>(out, std::move(names));
@@ -192,7 +193,23 @@ public:
     STDMETHODIMP CopyTo(DWORD, const IID*, SNB, IStorage*) override { return E_NOTIMPL; }
     STDMETHODIMP MoveElementTo(LPCOLESTR, IStorage*, LPCOLESTR, DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP Revert() override { return E_NOTIMPL; }
-    STDMETHODIMP RenameElement(LPCOLESTR, LPCOLESTR) override { return E_NOTIMPL; }
+    STDMETHODIMP RenameElement(LPCOLESTR name, LPCOLESTR newName) override
+    {
+        const std::wstring from = m_path + name;
+        const std::wstring to = m_path + newName;
+        if (m_elements.contains(to) || m_elements.contains(to + L'/'))
+            return STG_E_FILEALREADYEXISTS;
+        // A stream is one entry, a storage one for itself and one for each element below it.
+        std::vector<std::wstring> moving;
+        if (m_elements.contains(from))
+            moving.push_back(from);
+        for (auto part = m_elements.lower_bound(from + L'/');
+             part != m_elements.end() && part->first.starts_with(from + L'/'); ++part)
+            moving.push_back(part->first);
+        for (const std::wstring& path : moving)
+            m_elements[to + path.substr(from.size())] = m_elements.extract(path).mapped();
+        return moving.empty() ? STG_E_FILENOTFOUND : S_OK;
+    }
     STDMETHODIMP SetElementTimes(LPCOLESTR, const FILETIME*, const FILETIME*, const FILETIME*) override
     {
         return E_NOTIMPL;

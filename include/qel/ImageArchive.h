@@ -4,7 +4,9 @@
 //
 // Images and previews are written when they are added. The list, the tags and the index of the images are
 // written when another storage is attached, which reports a failure, or on the last release, which cannot.
-// Committing the storage is left to the host.
+// What replaces a stored element is written beside it and put in its place only then, so that whichever call
+// of the storage fails, it holds the earlier archive or the new one; the storage must answer RenameElement
+// and EnumElements. Committing the storage is left to the host.
 //
 // A key that is a small integer names the item at that position. A string or an object names the item that
 // was added under it, and anything else the first item without a key. An object is stored as no key. A key
@@ -19,6 +21,11 @@ struct IQelImage;
 /// The flag of GetImageEx that reads only the drafts of photographs, which is enough to show a page but not
 /// to print it. Their final images stay in the storage; see QelErrorFinalImageMissing.
 inline constexpr long QelArchiveDraftsOnly = 0x1;
+
+/// Refuses to store an image whose element name is that of another image the archive holds. The names are
+/// made from identities, and a few pairs of identities, such as those that begin 0000FFF0 and 00010000, share
+/// one.
+inline constexpr HRESULT QelErrorElementNameTaken = STG_E_FILEALREADYEXISTS;
 
 inline constexpr IID IID_IQelImageArchiveOlder = QelGuid("49F45072-35B1-4E9A-932F-B2EB2724AFBF");
 

@@ -9,11 +9,15 @@
 #include <qel/Bitmap.h>
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace qel {
 
 class CQelBitmapData;
 class CQelBitmapTask;
+class Replacement;
+class ReplacedRecord;
 
 /// A bitmap as a value: copies share their data until one of them changes.
 ///
@@ -162,7 +166,12 @@ public:
     /// A bitmap whose final image is missing leaves the one in the storage as it is, or raises before it has
     /// written anything.
     void SaveToStorage(IStorage* storage);
+    /// Into a record of its owner's, which puts the streams in place with its own.
+    void SaveToStorage(Replacement& replacement);
     void LoadFromStorage(IUnknown* storage, LoadListener& owningImage, bool loadNow);
+    void LoadFromStorage(const ReplacedRecord& record, LoadListener& owningImage, bool loadNow);
+    /// Of the streams of the storage form, the attributes first.
+    static std::vector<std::wstring> StreamNames();
     /// The single-stream form behind a schema word of its own.
     friend CQelArchive& operator<<(CQelArchive& archive, CQelBitmap& bitmap);
     friend CQelArchive& operator>>(CQelArchive& archive, CQelBitmap& bitmap);

@@ -60,4 +60,27 @@ void Connection::Disconnect()
         point->Unadvise(m_cookie);
 }
 
+bool SucceedsInAnotherProcess(const wchar_t* variable, const std::wstring& value)
+{
+    const testing::TestInfo& current = *testing::UnitTest::GetInstance()->current_test_info();
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string command =
+        std::string("test --gtest_filter=") + current.test_suite_name() + '.' + current.name();
+
+    SetEnvironmentVariableW(variable, value.c_str());
+    STARTUPINFOA startup = {.cb = sizeof(startup)};
+    PROCESS_INFORMATION process;
+    DWORD code = EXIT_FAILURE;
+    if (CreateProcessA(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    SetEnvironmentVariableW(variable, nullptr);
+    return code == EXIT_SUCCESS;
+}
+
 } // namespace test

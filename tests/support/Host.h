@@ -92,4 +92,7 @@ private:
     DWORD m_cookie = 0;
 };
 
+/// Runs the current test again in a new process, which finds `value` in the environment.
+bool SucceedsInAnotherProcess(const wchar_t* variable, const std::wstring& value);
+
 } // namespace test

@@ -4,6 +4,11 @@ namespace test {
 
 namespace {
 
+bool NeedsRoom(Call call)
+{
+    return call == Call::Write || call == Call::SetSize || call == Call::Create || call == Call::SetClass;
+}
+
 template <class Interface>
 class Element : public Interface
 {
@@ -31,6 +36,14 @@ public:
     }
 
 protected:
+    /// `call` unless the disk fails it.
+    HRESULT Unless(Call kind, auto call)
+    {
+        if (m_disk.Fails(kind))
+            return NeedsRoom(kind) ? STG_E_MEDIUMFULL : STG_E_READFAULT;
+        return call();
+    }
+
     ComPtr<Interface> m_inner;
     Disk& m_disk;
 
@@ -45,19 +58,19 @@ class Stream final : public Element<IStream>
 
     STDMETHODIMP Read(void* data, ULONG count, ULONG* read) override
     {
-        return m_inner->Read(data, count, read);
+        return Unless(Call::Read, [&] { return m_inner->Read(data, count, read); });
     }
     STDMETHODIMP Write(const void* data, ULONG count, ULONG* written) override
     {
-        return m_disk.IsFull() ? STG_E_MEDIUMFULL : m_inner->Write(data, count, written);
+        return Unless(Call::Write, [&] { return m_inner->Write(data, count, written); });
     }
     STDMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override
     {
-        return m_inner->Seek(move, origin, position);
+        return Unless(Call::Seek, [&] { return m_inner->Seek(move, origin, position); });
     }
     STDMETHODIMP SetSize(ULARGE_INTEGER size) override
     {
-        return m_disk.IsFull() ? STG_E_MEDIUMFULL : m_inner->SetSize(size);
+        return Unless(Call::SetSize, [&] { return m_inner->SetSize(size); });
     }
     STDMETHODIMP CopyTo(IStream* to, ULARGE_INTEGER count, ULARGE_INTEGER* read,
                         ULARGE_INTEGER* written) override
@@ -72,10 +85,25 @@ class Stream final : public Element<IStream>
     {
         return m_inner->UnlockRegion(at, count, type);
     }
-    STDMETHODIMP Clone(IStream** out) override { return m_inner->Clone(out); }
-    STDMETHODIMP Commit(DWORD flags) override { return m_inner->Commit(flags); }
+    STDMETHODIMP Clone(IStream** out) override
+    {
+        const HRESULT result = Unless(Call::Open, [&] { return m_inner->Clone(out); });
+        if (SUCCEEDED(result)) {
+            IStream* const inner = *out;
+            (*out = new Stream(inner, m_disk))->AddRef();
+            inner->Release();
+        }
+        return result;
+    }
+    STDMETHODIMP Commit(DWORD flags) override
+    {
+        return Unless(Call::Commit, [&] { return m_inner->Commit(flags); });
+    }
     STDMETHODIMP Revert() override { return m_inner->Revert(); }
-    STDMETHODIMP Stat(STATSTG* status, DWORD flags) override { return m_inner->Stat(status, flags); }
+    STDMETHODIMP Stat(STATSTG* status, DWORD flags) override
+    {
+        return Unless(Call::Stat, [&] { return m_inner->Stat(status, flags); });
+    }
 };
 
 class Storage final : public Element<IStorage>
@@ -97,23 +125,23 @@ class Storage final : public Element<IStorage>
 
     STDMETHODIMP CreateStream(LPCOLESTR name, DWORD mode, DWORD a, DWORD b, IStream** out) override
     {
-        return Wrap(m_disk.IsFull() ? STG_E_MEDIUMFULL : m_inner->CreateStream(name, mode, a, b, out), out);
+        return Wrap(Unless(Call::Create, [&] { return m_inner->CreateStream(name, mode, a, b, out); }), out);
     }
     STDMETHODIMP OpenStream(LPCOLESTR name, void* a, DWORD mode, DWORD b, IStream** out) override
     {
-        return Wrap(m_inner->OpenStream(name, a, mode, b, out), out);
+        return Wrap(Unless(Call::Open, [&] { return m_inner->OpenStream(name, a, mode, b, out); }), out);
     }
     STDMETHODIMP CreateStorage(LPCOLESTR name, DWORD mode, DWORD a, DWORD b, IStorage** out) override
     {
-        return Wrap(m_disk.IsFull() ? STG_E_MEDIUMFULL : m_inner->CreateStorage(name, mode, a, b, out), out);
+        return Wrap(Unless(Call::Create, [&] { return m_inner->CreateStorage(name, mode, a, b, out); }), out);
     }
     STDMETHODIMP OpenStorage(LPCOLESTR name, IStorage* a, DWORD mode, SNB b, DWORD c, IStorage** out) override
     {
-        return Wrap(m_inner->OpenStorage(name, a, mode, b, c, out), out);
+        return Wrap(Unless(Call::Open, [&] { return m_inner->OpenStorage(name, a, mode, b, c, out); }), out);
     }
     STDMETHODIMP CopyTo(DWORD count, const IID* iids, SNB names, IStorage* to) override
     {
-        return m_inner->CopyTo(count, iids, names, to);
+        return Unless(Call::CopyTo, [&] { return m_inner->CopyTo(count, iids, names, to); });
     }
     STDMETHODIMP MoveElementTo(LPCOLESTR name, IStorage* to, LPCOLESTR newName, DWORD flags) override
     {
@@ -121,12 +149,15 @@ class Storage final : public Element<IStorage>
     }
     STDMETHODIMP EnumElements(DWORD a, void* b, DWORD c, IEnumSTATSTG** out) override
     {
-        return m_inner->EnumElements(a, b, c, out);
+        return Unless(Call::Enumerate, [&] { return m_inner->EnumElements(a, b, c, out); });
     }
-    STDMETHODIMP DestroyElement(LPCOLESTR name) override { return m_inner->DestroyElement(name); }
+    STDMETHODIMP DestroyElement(LPCOLESTR name) override
+    {
+        return Unless(Call::Destroy, [&] { return m_inner->DestroyElement(name); });
+    }
     STDMETHODIMP RenameElement(LPCOLESTR name, LPCOLESTR newName) override
     {
-        return m_inner->RenameElement(name, newName);
+        return Unless(Call::Rename, [&] { return m_inner->RenameElement(name, newName); });
     }
     STDMETHODIMP SetElementTimes(LPCOLESTR name, const FILETIME* a, const FILETIME* b,
                                  const FILETIME* c) override
@@ -135,15 +166,30 @@ class Storage final : public Element<IStorage>
     }
     STDMETHODIMP SetClass(REFCLSID classId) override
     {
-        return m_disk.IsFull() ? STG_E_MEDIUMFULL : m_inner->SetClass(classId);
+        return Unless(Call::SetClass, [&] { return m_inner->SetClass(classId); });
     }
     STDMETHODIMP SetStateBits(DWORD bits, DWORD mask) override { return m_inner->SetStateBits(bits, mask); }
-    STDMETHODIMP Commit(DWORD flags) override { return m_inner->Commit(flags); }
+    STDMETHODIMP Commit(DWORD flags) override
+    {
+        return Unless(Call::Commit, [&] { return m_inner->Commit(flags); });
+    }
     STDMETHODIMP Revert() override { return m_inner->Revert(); }
-    STDMETHODIMP Stat(STATSTG* status, DWORD flags) override { return m_inner->Stat(status, flags); }
+    STDMETHODIMP Stat(STATSTG* status, DWORD flags) override
+    {
+        return Unless(Call::Stat, [&] { return m_inner->Stat(status, flags); });
+    }
 };
 
 } // namespace
+
+bool Disk::Fails(Call call)
+{
+    if (!sweeps)
+        return NeedsRoom(call) && IsFull();
+    trace.push_back(call);
+    ++calls;
+    return failingCall > 0 && calls >= failingCall;
+}
 
 ComPtr<IStorage> HostStorage(const ComPtr<IStorage>& inner, Disk& disk, IQelColorSpaceTable* table)
 {

@@ -5,6 +5,7 @@
 
 #include "ArchiveMemory.h"
 #include "ArchiveStream.h"
+#include "Replacement.h"
 #include "bitmap/object/BitmapData.h"
 
 namespace qel {
@@ -49,14 +50,14 @@ constexpr Slot kDraftMask{0x8, L"Bitmap@DraftMask", false, true};
 constexpr Slot kSlots[] = {kFinal, kDraft, kFinalMask, kDraftMask};
 
 /// The length of each stream that belongs to the images, and a hash of its beginning.
-std::vector<std::size_t> FingerprintOf(IStorage& storage)
+std::vector<std::size_t> FingerprintOf(const ReplacedRecord& storage)
 {
     constexpr std::uint32_t kSampleSize = 64 * 1024;
     std::vector<std::size_t> fingerprint;
     std::string sample(kSampleSize, '\0');
     for (const wchar_t* name :
          {kFinal.stream, kDraft.stream, kFinalMask.stream, kDraftMask.stream, kTasksStream}) {
-        if (const auto stream = FindStream(storage, name)) {
+        if (const auto stream = storage.FindStream(name)) {
             const std::uint32_t count = stream->Read(sample.data(), kSampleSize);
             fingerprint.push_back(std::hash<std::string_view>()({sample.data(), count}));
             fingerprint.push_back(stream->Seek(0, SeekOrigin::End));
@@ -235,19 +236,19 @@ void ReadAttributesHead(RecordReader& reader, CQelArchive& attributes)
     reader.ReadHead(attributes);
 }
 
-void ReadStorage(CQelBitmapData& data, IStorage& storage, bool loadNow)
+void ReadStorage(CQelBitmapData& data, const ReplacedRecord& storage, bool loadNow)
 {
     RecordReader reader(data, loadNow);
-    const auto attributes = OpenStream(storage, kAttributesStream);
+    const auto attributes = storage.OpenStream(kAttributesStream);
     ReadAttributesHead(reader, *attributes);
     reader.ReadSettings(*attributes);
     for (const Slot& slot : {kDraft, kDraftMask, kFinal, kFinalMask}) {
         if (reader.Wants(slot))
-            reader.ReadImage(*OpenStream(storage, slot.stream), slot);
+            reader.ReadImage(*storage.OpenStream(slot.stream), slot);
     }
     reader.ReadFlagsAndSamples(*attributes);
     if (reader.HasTasks())
-        data.LoadTasks(*OpenStream(storage, kTasksStream));
+        data.LoadTasks(*storage.OpenStream(kTasksStream));
     reader.ReadColorSpace(*attributes);
     if (reader.Has(kFinal) && data.IsFinalMissing())
         data.storedImages = {reader.PresentFlags(), reader.HasTasks(), FingerprintOf(storage)};
@@ -266,7 +267,7 @@ bool HoldsFinalImage(IStorage& storage)
 }
 
 /// They are put together in memory, so that a mask source which cannot be encoded leaves the old ones.
-void WriteAttributes(const RecordWriter& writer, IStorage& storage)
+void WriteAttributes(const RecordWriter& writer, Replacement& storage)
 {
     CQelArchiveMemory attributes;
     attributes << writer.GetSchema();
@@ -276,7 +277,7 @@ void WriteAttributes(const RecordWriter& writer, IStorage& storage)
     writer.WriteSettings(attributes);
     writer.WriteFlagsAndSamples(attributes);
     writer.WriteColorSpace(attributes);
-    CreateStream(storage, kAttributesStream)->WriteBlock(attributes.Data());
+    storage.CreateStream(kAttributesStream)->WriteBlock(attributes.Data());
 }
 
 } // namespace
@@ -309,22 +310,40 @@ void CQelBitmap::SaveToStorage(IStorage* storage)
 {
     if (!storage)
         throw FrameworkOleException(E_NOINTERFACE);
+    Replacement replacement(*storage, StreamNames());
+    SaveToStorage(replacement);
+    replacement.Commit();
+}
+
+void CQelBitmap::SaveToStorage(Replacement& replacement)
+{
+    IStorage& storage = replacement.Storage();
     const Access data = Read();
-    if (data->IsFinalMissing() && HoldsFinalImage(*storage)) {
+    if (data->IsFinalMissing() && HoldsFinalImage(storage)) {
         // That may be the only copy of the photograph, and it can stay only under the draft that shows it.
-        if (!data->storedImages || data->storedImages->fingerprint != FingerprintOf(*storage))
+        const ReplacedRecord record(storage, kAttributesStream);
+        if (!data->storedImages || data->storedImages->fingerprint != FingerprintOf(record))
             throw CQelOleException(QelErrorFinalImageMissing);
-        return WriteAttributes({*data, m_callbacks, *data->storedImages}, *storage);
+        return WriteAttributes({*data, m_callbacks, *data->storedImages}, replacement);
     }
 
     const RecordWriter writer(*data, m_callbacks);
-    WriteAttributes(writer, *storage);
+    WriteAttributes(writer, replacement);
     for (const Slot& slot : kSlots) {
         if (writer.Has(slot))
-            writer.WriteImage(*CreateStream(*storage, slot.stream), slot);
+            writer.WriteImage(*replacement.CreateStream(slot.stream), slot);
     }
     if (writer.HasTasks())
-        data->SaveTasks(*CreateStream(*storage, kTasksStream));
+        data->SaveTasks(*replacement.CreateStream(kTasksStream));
+}
+
+std::vector<std::wstring> CQelBitmap::StreamNames()
+{
+    std::vector<std::wstring> names = {kAttributesStream};
+    for (const Slot& slot : kSlots)
+        names.push_back(slot.stream);
+    names.push_back(kTasksStream);
+    return names;
 }
 
 void CQelBitmap::LoadFromStorage(IUnknown* storage, LoadListener& owningImage, bool loadNow)
@@ -332,8 +351,13 @@ void CQelBitmap::LoadFromStorage(IUnknown* storage, LoadListener& owningImage, b
     const auto source = Query<IStorage>(storage);
     if (!source)
         throw FrameworkOleException(E_NOINTERFACE);
+    LoadFromStorage(ReplacedRecord(*source, kAttributesStream), owningImage, loadNow);
+}
+
+void CQelBitmap::LoadFromStorage(const ReplacedRecord& record, LoadListener& owningImage, bool loadNow)
+{
     const Lock lock(m_mutex);
-    ReadStorage(*Replace(), *source, loadNow);
+    ReadStorage(*Replace(), record, loadNow);
     owningImage.FireLoaded();
     Read()->FlushTasks();
 }

@@ -1,6 +1,7 @@
 #include "image/archive/CacheElements.h"
 
 #include "ArchiveStream.h"
+#include "Replacement.h"
 #include "bitmap/color/ColorSpaceTableCarrier.h"
 #include "framework/ComError.h"
 #include "framework/Persistence.h"
@@ -12,23 +13,60 @@ namespace qel {
 
 namespace {
 
-/// The sub-storage of an object that is about to be saved, in its carrier.
-ComPtr<IStorage> PrepareStorage(const CacheElements& elements, const std::wstring& name, REFCLSID classId)
+constexpr ULONG kCopyBlock = 64 * 1024;
+constexpr DWORD kReading = STGM_READ | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kWriting = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
+void CopyStream(IStream& from, IStream& to)
 {
-    const ComPtr<IStorage> storage = elements.folder.EnsureStorage(name);
-    CheckFramework(storage->SetClass(classId));
-    return WithColorSpaceTable(elements.colorSpaces.Get(), storage.Get());
+    std::vector<std::byte> block(kCopyBlock);
+    for (ULONG read = 0;;) {
+        CheckFramework(from.Read(block.data(), kCopyBlock, &read));
+        if (read == 0)
+            return;
+        ULONG written = 0;
+        CheckFramework(to.Write(block.data(), read, &written));
+        if (written != read)
+            throw FrameworkOleException(STG_E_MEDIUMFULL);
+    }
 }
 
-/// Writes the class identifier and what `save` adds to it, and answers the stream, positioned behind that.
-ComPtr<IStream> WriteStream(const CacheElements& elements, const std::wstring& name, REFCLSID classId,
-                            BorrowedWork<IStream*> save)
+/// What IStorage::CopyTo does. Some storages do not survive a destination that fails it.
+void CopyElements(IStorage& from, IStorage& to)
 {
-    const ComPtr<IStream> stream = elements.folder.EnsureStream(name);
-    CQelArchiveStream archive(stream.Get());
+    for (const std::wstring& name : ElementNames(from)) {
+        if (ComPtr<IStream> source;
+            Opened(from.OpenStream(name.c_str(), nullptr, kReading, 0, source.Put()))) {
+            ComPtr<IStream> copy;
+            CheckFramework(to.CreateStream(name.c_str(), kWriting, 0, 0, copy.Put()));
+            CopyStream(*source.Get(), *copy.Get());
+            continue;
+        }
+        ComPtr<IStorage> source;
+        CheckFramework(from.OpenStorage(name.c_str(), nullptr, kReading, nullptr, 0, source.Put()));
+        ComPtr<IStorage> copy;
+        CheckFramework(to.CreateStorage(name.c_str(), kWriting, 0, 0, copy.Put()));
+        STATSTG status = {};
+        CheckFramework(source->Stat(&status, STATFLAG_NONAME));
+        CheckFramework(copy->SetClass(status.clsid));
+        CopyElements(*source.Get(), *copy.Get());
+    }
+}
+
+/// The new sub-storage of an object that is about to be saved, in its carrier.
+ComPtr<IStorage> PrepareStorage(const CacheElements& elements, IStorage& storage, REFCLSID classId)
+{
+    CheckFramework(storage.SetClass(classId));
+    return WithColorSpaceTable(elements.colorSpaces.Get(), &storage);
+}
+
+/// Writes the class identifier and what `save` adds to it into a new stream.
+void WriteStream(const CacheElements& elements, IStream& stream, REFCLSID classId,
+                 BorrowedWork<IStream*> save)
+{
+    CQelArchiveStream archive(&stream);
     archive << classId;
-    save(WithColorSpaceTable(elements.colorSpaces.Get(), stream.Get()).Get());
-    return stream;
+    save(WithColorSpaceTable(elements.colorSpaces.Get(), &stream).Get());
 }
 
 ULARGE_INTEGER PositionOf(IStream& stream)
@@ -59,21 +97,36 @@ ComPtr<IUnknown> ReadElement(const CacheElements& elements, const std::wstring& 
 
 } // namespace
 
-void CacheElements::WriteImage(const std::wstring& name, IQelImage& image, IUnknown& context) const
+void CacheElements::WriteImage(const std::wstring& name, IQelImage& image, IUnknown& context,
+                               Folder::Placement placement) const
 {
-    if (const auto persistent = Query<IQelPersistStorage>(&image))
-        return PassOnFailure(
-            persistent->Save(PrepareStorage(*this, name, ClassOf(persistent)).Get(), &context), persistent);
+    if (const auto persistent = Query<IQelPersistStorage>(&image)) {
+        const auto write = [&](IStorage& fresh) {
+            // What the image does not write again stays, such as a photograph's final image that was not
+            // loaded. An element that is written straight has nothing to keep.
+            if (placement == Folder::Placement::Fresh) {
+                if (const ComPtr<IStorage> stored = folder.FindStorage(name))
+                    CopyElements(*stored.Get(), fresh);
+            }
+            PassOnFailure(persistent->Save(PrepareStorage(*this, fresh, ClassOf(persistent)).Get(), &context),
+                          persistent);
+        };
+        return folder.RewriteStorage(name, write, placement);
+    }
 
     const auto persistent = Require<IQelPersistArchive>(image);
-    const ComPtr<IStream> stream = WriteStream(*this, name, ClassOf(persistent), [&](IStream* carrier) {
-        PassOnFailure(persistent->Save(carrier, TRUE, &context), persistent);
-    });
-    const ULARGE_INTEGER end = PositionOf(*stream);
-    // A container whose save a sink has cancelled answers S_OK all the same.
-    if (end.QuadPart == sizeof(CLSID))
-        throw FrameworkOleException(E_FAIL);
-    CheckFramework(stream->SetSize(end));
+    const auto write = [&](IStream& fresh) {
+        WriteStream(*this, fresh, ClassOf(persistent), [&](IStream* carrier) {
+            PassOnFailure(persistent->Save(carrier, TRUE, &context), persistent);
+        });
+        // A container whose save a sink has cancelled answers S_OK all the same.
+        const ULARGE_INTEGER end = PositionOf(fresh);
+        if (end.QuadPart == sizeof(CLSID))
+            throw FrameworkOleException(E_FAIL);
+        // The element ends where the record does, whatever stream a storage hands out.
+        CheckFramework(fresh.SetSize(end));
+    };
+    folder.RewriteStream(name, write, placement);
 }
 
 ComPtr<IQelImage> CacheElements::ReadImage(const std::wstring& name, IUnknown& context, bool loadNow) const
@@ -93,15 +146,21 @@ ComPtr<IQelImage> CacheElements::ReadImage(const std::wstring& name, IUnknown& c
 
 void CacheElements::WriteObject(const std::wstring& name, IUnknown& object) const
 {
-    if (const auto persistent = Query<IPersistStorage>(&object))
-        return PassOnFailure(persistent->Save(PrepareStorage(*this, name, ClassOf(persistent)).Get(), TRUE),
-                             persistent);
-
-    const auto persistent = Require<IPersistStream>(object);
-    const ComPtr<IStream> stream = WriteStream(*this, name, ClassOf(persistent), [&](IStream* carrier) {
-        PassOnFailure(persistent->Save(carrier, TRUE), persistent);
-    });
-    CheckFramework(stream->SetSize(PositionOf(*stream)));
+    if (const auto inStorage = Query<IPersistStorage>(&object)) {
+        folder.RewriteStorage(name, [&](IStorage& fresh) {
+            PassOnFailure(inStorage->Save(PrepareStorage(*this, fresh, ClassOf(inStorage)).Get(), TRUE),
+                          inStorage);
+        });
+    } else {
+        const auto inStream = Require<IPersistStream>(object);
+        folder.RewriteStream(name, [&](IStream& fresh) {
+            WriteStream(*this, fresh, ClassOf(inStream),
+                        [&](IStream* carrier) { PassOnFailure(inStream->Save(carrier, TRUE), inStream); });
+            CheckFramework(fresh.SetSize(PositionOf(fresh)));
+        });
+    }
+    // Nothing lists it, so it need not wait for the index.
+    folder.PutFreshCopyInPlace(name);
 }
 
 ComPtr<IUnknown> CacheElements::ReadObject(const std::wstring& name) const

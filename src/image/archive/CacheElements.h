@@ -16,11 +16,14 @@ struct CacheElements
     /// May be null.
     ComPtr<IQelColorSpaceTable> colorSpaces;
 
-    /// `context` is the cache, through which an image stores and fetches what it refers to. A cancelled save
-    /// raises E_FAIL and leaves the earlier record.
-    void WriteImage(const std::wstring& name, IQelImage& image, IUnknown& context) const;
+    /// `context` is the cache, through which an image stores and fetches what it refers to. The image goes
+    /// into the element's fresh copy (`Folder`). A cancelled save raises E_FAIL and leaves the earlier
+    /// record.
+    void WriteImage(const std::wstring& name, IQelImage& image, IUnknown& context,
+                    Folder::Placement placement) const;
     ComPtr<IQelImage> ReadImage(const std::wstring& name, IUnknown& context, bool loadNow) const;
 
+    /// Of a name that no element has yet.
     void WriteObject(const std::wstring& name, IUnknown& object) const;
     ComPtr<IUnknown> ReadObject(const std::wstring& name) const;
 

@@ -35,10 +35,13 @@ void CQelImageArchive::InsertItem(std::size_t position, const CQelItemKey& key, 
     const GUID identity = contents->cache->StoreImage(image);
     contents->items.Insert(position, {key, identity});
     contents->itemsChanged = true;
-    if (preview)
-        PassOnFailure(
-            preview->SaveToStream(contents->previews.EnsureStream(ImageElementName(identity)).Get(), 0),
-            preview);
+    if (preview) {
+        const std::wstring name = ImageElementName(identity);
+        contents->previews.RewriteStream(
+            name, [&](IStream& stream) { PassOnFailure(preview->SaveToStream(&stream, 0), preview); },
+            contents->storedImages.contains(identity) ? Folder::Placement::Fresh : Folder::Placement::Direct);
+        contents->removedPreviews.erase(name);
+    }
 }
 
 void CQelImageArchive::RemoveItem(const CQelItemKey& key)
@@ -47,7 +50,9 @@ void CQelImageArchive::RemoveItem(const CQelItemKey& key)
     const GUID identity = GetImageID(key);
     if (contents->items.CountUsers(identity) == 1) {
         contents->cache->ReleaseImage(identity);
-        contents->previews.Discard(ImageElementName(identity));
+        const std::wstring name = ImageElementName(identity);
+        contents->previews.ForgetFreshCopy(name);
+        contents->removedPreviews.insert(name);
     }
     contents->itemsChanged = true;
     contents->items.RemoveAt(contents->PositionOf(key));

@@ -41,22 +41,32 @@ public:
 
 private:
     /// The four elements of the attached storage, and what has been read from them.
+    ///
+    /// What changes is written under fresh names (`Folder`), and the new item list counts from the moment the
+    /// old one is destroyed; then every fresh copy is put in place, the list last. So whichever call fails,
+    /// the storage holds the earlier archive or the new one, and a reader finds it.
     struct Contents
     {
         explicit Contents(const Folder& root);
 
         std::size_t PositionOf(const CQelItemKey& key) const;
         void WriteBack();
+        /// Finishes a write-back that failed after the new list counted. Nothing else is written before.
+        void FinishWriteBack();
 
+        Folder root;
         CQelArchiveItemArray items;
+        /// The images of the stored list, whose previews a reader may look for.
+        KeySet storedImages;
         CQelTagMap tags;
         bool itemsChanged = false;
         bool tagsChanged = false;
+        bool writingBack = false;
 
-        ComPtr<IStream> itemsStream;
-        ComPtr<IStream> tagsStream;
         ComPtr<CQelImageCache> cache;
         Folder previews;
+        /// The previews of removed items, to be deleted once the new list counts.
+        std::set<std::wstring> removedPreviews;
     };
 
     IUnknown* FindInterface(REFIID iid) override;

@@ -5,6 +5,8 @@
 #include "image/archive/ContentKey.h"
 #include "image/archive/References.h"
 
+#include <qel/ImageArchive.h>
+
 #include <algorithm>
 
 namespace qel {
@@ -12,16 +14,6 @@ namespace qel {
 namespace {
 
 constexpr wchar_t kIndexStream[] = L"Cache@Index";
-
-/// Runs the writing of an element. If that fails, one that was not there before is not left half written.
-void WriteOrDiscard(const CacheElements& elements, const std::wstring& name, bool existed, Work write)
-try {
-    write();
-} catch (...) {
-    if (!existed)
-        elements.folder.Discard(name);
-    throw;
-}
 
 } // namespace
 
@@ -31,24 +23,56 @@ CQelImageCache::CQelImageCache(IStorage& storage, IQelColorSpaceTable* colorSpac
     ExposeInterfaces();
 }
 
-void CQelImageCache::Detach(const KeySet& listed)
+bool CQelImageCache::HasChanges() const
+{
+    return m_indexChanged || (m_elements && m_elements->folder.HasFreshCopies());
+}
+
+void CQelImageCache::PrepareDetach(const KeySet& listed)
 {
     // A sink that hears of a save cannot take the storage away under it.
     if (!m_entered.empty())
         throw FrameworkOleException(E_UNEXPECTED);
     if (m_indexChanged)
         WriteIndexWithout(FindGarbage(listed));
-    m_indexStream = nullptr;
+    m_elements->folder.DiscardUnfinished();
+}
+
+void CQelImageCache::Detach()
+{
+    if (!m_elements)
+        return;
+    if (!m_entered.empty())
+        throw FrameworkOleException(E_UNEXPECTED);
+    m_elements->folder.PutFreshCopiesInPlace();
+    // Only now, so that no stored index lists an image without an element.
+    for (const GUID& key : m_garbage)
+        m_elements->folder.Discard(ImageElementName(key));
+    m_garbage.clear();
     m_elements.reset();
     std::exchange(m_liveImages, {});
     std::exchange(m_liveObjects, {});
+}
+
+void CQelImageCache::ReadFreshCopies()
+{
+    m_elements->folder.ReadFreshCopies();
+}
+
+void CQelImageCache::FinishReplacement()
+{
+    OpenIndex(Access::Read);
+    std::vector<std::wstring> names = {kIndexStream};
+    for (const GUID& key : m_index.images)
+        names.push_back(ImageElementName(key));
+    m_elements->folder.FinishReplacement(names);
 }
 
 CacheElements CQelImageCache::OpenIndex(Access access)
 {
     if (!m_elements)
         throw FrameworkOleException(E_UNEXPECTED);
-    if (!m_indexStream) {
+    if (!m_indexRead) {
         const ComPtr<IStream> stream = m_elements->folder.EnsureStream(kIndexStream);
         // The stream stays empty when the attachment that made it stores nothing, so it was cut if anything
         // is listed.
@@ -59,7 +83,10 @@ CacheElements CQelImageCache::OpenIndex(Access access)
                 throw CQelArchiveException(ArchiveCause::BadIndex);
             m_index = std::move(index);
         }
-        m_indexStream = stream;
+        for (const GUID& key : m_index.images)
+            m_imageNames.emplace(ImageElementName(key), key);
+        m_storedImages = m_index.images;
+        m_indexRead = true;
     }
     if (access == Access::Write)
         m_elements->folder.RequireWritable();
@@ -97,11 +124,17 @@ GUID CQelImageCache::SaveImageEntry(IQelImage& image)
 void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, IQelImage& image)
 {
     const std::wstring name = ImageElementName(key);
+    if (const auto owner = m_imageNames.find(name); owner != m_imageNames.end() && owner->second != key)
+        throw CQelDescribedException(QelErrorElementNameTaken,
+                                     "Another image of the archive is stored under the element name that "
+                                     "this image's identity gives. Give the image another identity.");
     m_stale.insert(key);
-    WriteOrDiscard(elements, name, m_index.images.contains(key),
-                   [&] { elements.WriteImage(name, image, *As<IQelImageCache>()); });
+    // What the stored index does not list, no stored image can lead to.
+    elements.WriteImage(name, image, *As<IQelImageCache>(),
+                        m_storedImages.contains(key) ? Folder::Placement::Fresh : Folder::Placement::Direct);
     m_stale.erase(key);
     m_indexChanged |= m_index.images.insert(key).second;
+    m_imageNames.emplace(name, key);
 
     // An earlier fetch may have made another object of this identity, which no longer shows what is stored.
     if (const auto live = m_liveImages.find(key);
@@ -168,12 +201,11 @@ void CQelImageCache::WriteIndexWithout(const KeySet& garbage)
     std::erase_if(index.images, [&](const GUID& key) { return garbage.contains(key); });
     CQelArchiveMemory record;
     WriteIndex(record, index);
-    Overwrite(*m_indexStream, record);
+    m_elements->folder.RewriteStream(kIndexStream, record);
     m_indexChanged = false;
-
-    // Only now, so that a failed write leaves no stored index that lists an image without an element.
+    m_garbage = garbage;
     for (const GUID& key : garbage)
-        m_elements->folder.Discard(ImageElementName(key));
+        m_elements->folder.ForgetFreshCopy(ImageElementName(key));
 }
 
 GUID CQelImageCache::StoreObject(IUnknown& object)
@@ -181,8 +213,9 @@ GUID CQelImageCache::StoreObject(IUnknown& object)
     const CacheElements elements = OpenIndex(Access::Write);
     const GUID key = ComputeContentKey(object);
     if (!m_liveObjects.contains(key)) {
-        const std::wstring name = ObjectElementName(key);
-        WriteOrDiscard(elements, name, elements.Exists(name), [&] { elements.WriteObject(name, object); });
+        // Its name is its content's, which is there already if the name is.
+        if (const std::wstring name = ObjectElementName(key); !elements.Exists(name))
+            elements.WriteObject(name, object);
         m_liveObjects.emplace(key, ComPtr<IUnknown>(&object));
     }
     return key;

@@ -25,9 +25,19 @@ public:
     /// cache then refuses every operation, so that it writes nothing over what may still be recovered.
     void ExpectImages(KeySet listed) { m_expected = std::move(listed); }
 
-    /// Deletes the images that neither are `listed` nor serve one that is, writes the index and lets go of
-    /// the storage. A failure leaves the cache attached; afterwards every operation raises E_UNEXPECTED.
-    void Detach(const KeySet& listed);
+    /// Whether detaching has anything to write.
+    bool HasChanges() const;
+    /// Writes the index without the images that neither are `listed` nor serve one that is, under its fresh
+    /// name (`Folder`), and takes away the fresh copies that earlier failures left. The new images and index
+    /// count once the archive's new list does.
+    void PrepareDetach(const KeySet& listed);
+    /// Puts what it has written in place, deletes the images that the new index leaves out and lets go of the
+    /// storage. A failure leaves the cache attached; afterwards every operation raises E_UNEXPECTED.
+    void Detach();
+    /// Reads the fresh copies that a detach cut short has left, before `FinishReplacement` puts them in place
+    /// (in a storage that can be written).
+    void ReadFreshCopies();
+    void FinishReplacement();
 
     /// Writes what is new or dirty in an image's tree, and answers the image's key.
     GUID SaveImageEntry(IQelImage& image);
@@ -64,8 +74,13 @@ private:
 
     std::optional<CacheElements> m_elements;
     KeySet m_expected;
-    ComPtr<IStream> m_indexStream;
+    bool m_indexRead = false;
     CacheIndex m_index;
+    /// The images that the stored index lists.
+    KeySet m_storedImages;
+    /// The key that each image element belongs to. Some pairs of keys give one name, and only one of them can
+    /// have it.
+    std::map<std::wstring, GUID> m_imageNames;
     bool m_indexChanged = false;
 
     KeyMap<ComPtr<IQelImage>> m_liveImages;
@@ -74,6 +89,8 @@ private:
     /// failed.
     KeySet m_stale;
     KeySet m_released;
+    /// The images that the index written last leaves out, to be deleted once it is in place.
+    KeySet m_garbage;
 
     KeySet m_entered;
     /// The images that the store in progress has met.

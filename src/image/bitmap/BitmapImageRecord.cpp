@@ -1,5 +1,6 @@
 #include "ArchiveMemory.h"
 #include "ArchiveStream.h"
+#include "Replacement.h"
 #include "bitmap/Bitmap.h"
 #include "framework/ComError.h"
 #include "image/base/ContextPersistence.h"
@@ -155,9 +156,13 @@ void CQelBitmapImage::Save(IStorage& storage, IUnknown& cache)
             settings << SaveAuxSlot(&cache) << SaveMaskSlot(&cache);
         ColorSpaceLink(bitmap, storage).Store();
 
+        std::vector<std::wstring> names = CQelBitmap::StreamNames();
+        names.insert(names.begin(), kSettingsStream);
+        Replacement replacement(storage, std::move(names));
         // The bitmap comes first, since it may refuse.
-        bitmap->SaveToStorage(&storage);
-        CreateStream(storage, kSettingsStream)->WriteBlock(settings.Data());
+        bitmap->SaveToStorage(replacement);
+        replacement.CreateStream(kSettingsStream)->WriteBlock(settings.Data());
+        replacement.Commit();
         SetModified(false);
     }));
 }
@@ -165,13 +170,13 @@ void CQelBitmapImage::Save(IStorage& storage, IUnknown& cache)
 void CQelBitmapImage::Load(IStorage& storage, IUnknown& cache, BOOL loadNow)
 {
     FailIfCancelled(WhileLoading([&] {
-        const auto settings = OpenStream(storage, kSettingsStream);
-        ReadSettings(*settings, cache);
+        const ReplacedRecord record(storage, kSettingsStream);
+        ReadSettings(*record.OpenStream(kSettingsStream), cache);
 
         const NativeBitmap bitmap = Native();
         const ColorSpaceLink link(bitmap, storage);
         LoadEnding ending(link, *this);
-        bitmap->LoadFromStorage(&storage, ending, loadNow);
+        bitmap->LoadFromStorage(record, ending, loadNow);
     }));
 }
 

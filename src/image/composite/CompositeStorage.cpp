@@ -1,5 +1,5 @@
 #include "ArchiveMemory.h"
-#include "ArchiveStream.h"
+#include "Replacement.h"
 #include "image/base/ContextPersistence.h"
 #include "image/composite/CompositeImage.h"
 
@@ -106,11 +106,13 @@ void CQelCompositeImage::Save(IStorage& storage, IUnknown& cache)
     WriteTagsAndPlacement(attributes, TagForm::Plain);
     attributes << itemCount << lookupCount;
 
-    CreateStream(storage, kAttributesStream)->WriteBlock(attributes.Data());
+    Replacement replacement(storage, {kAttributesStream, kItemsStream, kLookupsStream});
+    replacement.CreateStream(kAttributesStream)->WriteBlock(attributes.Data());
     if (itemCount != 0)
-        CreateStream(storage, kItemsStream)->WriteBlock(items.Data());
+        replacement.CreateStream(kItemsStream)->WriteBlock(items.Data());
     if (lookupCount != 0)
-        CreateStream(storage, kLookupsStream)->WriteBlock(lookups.Data());
+        replacement.CreateStream(kLookupsStream)->WriteBlock(lookups.Data());
+    replacement.Commit();
     SetModified(false);
 }
 
@@ -118,7 +120,8 @@ void CQelCompositeImage::Load(IStorage& storage, IUnknown& cache, BOOL loadNow)
 {
     ClearItems();
 
-    const auto attributes = OpenStream(storage, kAttributesStream);
+    const ReplacedRecord record(storage, kAttributesStream);
+    const auto attributes = record.OpenStream(kAttributesStream);
     if (ReadFrameworkSchema(*attributes, kSchema) >= kIdentitySince)
         SetObjectID(attributes->ReadGuid());
     attributes->ReadValue<Reserved>();
@@ -128,12 +131,12 @@ void CQelCompositeImage::Load(IStorage& storage, IUnknown& cache, BOOL loadNow)
     const std::int32_t lookupCount = attributes->ReadLong();
 
     if (itemCount != 0) {
-        const auto items = OpenStream(storage, kItemsStream);
+        const auto items = record.OpenStream(kItemsStream);
         for (std::int32_t i = 0; i < itemCount; ++i)
             AddItem(ReadEntry<CQelCompositeItem>(*items, cache, loadNow));
     }
     if (lookupCount != 0) {
-        const auto lookups = OpenStream(storage, kLookupsStream);
+        const auto lookups = record.OpenStream(kLookupsStream);
         for (std::int32_t i = 0; i < lookupCount; ++i)
             AddLookup(ReadEntry<CQelCompositeLookup>(*lookups, cache, loadNow));
     }

@@ -111,6 +111,33 @@ TEST_F(Archives, TheStreamsAndTheElementsNames)
               Bytes(Record().Put(CLSID_QelImageContainer, Hex("0002"))));
 }
 
+TEST_F(Archives, OfTwoIdentitiesThatGiveOneElementNameOnlyTheFirstIsStored)
+{
+    const auto identified = [](unsigned long data1, COLORREF color) {
+        const Image image = SolidImage(color);
+        const GUID identity = {data1};
+        Must(image->PutObjectID(&identity));
+        return image;
+    };
+    Add(L"a", identified(0x0000FFF0, kRed), SolidBitmap(kRed).Get());
+    {
+        const Archive archive = Open();
+        EXPECT_EQ(
+            archive->AddImage(Named(L"b"), identified(0x00010000, kBlue).Get(), SolidBitmap(kBlue).Get()),
+            QelErrorElementNameTaken);
+        EXPECT_NE(TakeErrorInfo().description.find(L"element name"), std::wstring::npos);
+        const Image page = PageOf(SolidImage(kGreen), identified(0x00010000, kBlue));
+        EXPECT_EQ(archive->AddImage(Named(L"c"), page.Get(), nullptr), QelErrorElementNameTaken);
+        EXPECT_EQ(archive->ContainsImage(Named(L"b")), S_FALSE);
+    }
+    EXPECT_EQ(NamesIn(Cache()), Names{L"Image#0000000KJ4WHWVFIHTHRRA000"});
+    const Archive archive = Open();
+    EXPECT_EQ(HalvesOf(ImageIn(archive, Named(L"a"))).first, kRed);
+    ComPtr<IQelBitmap> preview;
+    ASSERT_OK(archive->GetPreview(Named(L"a"), &preview));
+    EXPECT_EQ(HalvesOf(ImageOf(preview)).first, kRed);
+}
+
 TEST_F(Archives, KeysPreviewsAndTagsComeBack)
 {
     HostObject<IUnknown> token;
@@ -240,7 +267,7 @@ TEST_F(Archives, AnIndexOfTheFirstVersionStaysOneAndCollectsNothing)
 
     ASSERT_OK(Open()->RemoveImage(Named(L"a")));
     EXPECT_EQ(NamesIn(Cache()), Names{ElementOf(2)});
-    EXPECT_EQ(Index(), Bytes(Record().Put(Hex("0001"), 0, 1, Identity(2), 0, Identity(2), 0)));
+    EXPECT_EQ(Index(), Bytes(Record().Put(Hex("0001"), 0, 1, Identity(2), 0)));
 }
 
 TEST_F(Archives, StoringAgainWritesAChangeDeepInACleanTree)
