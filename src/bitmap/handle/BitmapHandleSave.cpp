@@ -36,17 +36,17 @@ void CQelBitmapHandle::SaveFile(CQelBitmapCallbacks* callbacks, const std::strin
         return;
     }
 
-    DecodeSource();
+    const Picture picture = View();
     kit::Bitmap combined;
     if (masked) {
         options.bitsPerPixel = kAlphaBits;
-        if (!CombineWithMask(m_bitmap, mask->GetBitmap(), combined))
+        if (!CombineWithMask(*picture, *mask->View(), combined))
             Check(kit::Result::WriteFailed);
     }
 
     BandRelay relay;
-    options.onRows = relay.SaveProgressCallback(callbacks, m_bitmap.Height());
-    const kit::Result result = kit::SaveFile(path, masked ? combined : m_bitmap, options);
+    options.onRows = relay.SaveProgressCallback(callbacks, picture->Height());
+    const kit::Result result = kit::SaveFile(path, masked ? combined : *picture, options);
     relay.RaiseKeptFailure();
     Check(kit::Failed(result) ? kit::Result::WriteFailed : result);
 }
