@@ -139,9 +139,13 @@ void CQelBitmapHandle::HoldFile()
 {
     if (!m_source || m_source->bytes)
         return;
-    const FileHandle file = OpenHeldFile();
+    const FileHandle file = OpenHeldFile(FILE_SHARE_READ);
     CQelArchiveFile source(file);
-    m_source->bytes = RecentPictures::Hold(source.ReadBlock(BytesLeft(source)));
+    // Its size is measured, not stored, so it may size the block at once and leave no steps behind in the
+    // heap.
+    Bytes bytes(BytesLeft(source));
+    source.ReadExactly(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    m_source->bytes = RecentPictures::Hold(std::move(bytes));
 }
 
 CQelBitmapHandle::Picture CQelBitmapHandle::WideView(kit::Result& widened)

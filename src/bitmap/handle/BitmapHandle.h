@@ -248,7 +248,8 @@ private:
     CQelKitFileInfo ReadRasterInfo(const std::string& path);
     void DecodeFile(CQelBitmapCallbacks* callbacks, const std::string& path, const CQelKitFileInfo& info,
                     int bitsPerPixel, CQelBitmapHandle* alphaMask, SIZE storedSize = {});
-    FileHandle OpenHeldFile();
+    /// Copies of the file share it with nobody; a load lets others read it too.
+    FileHandle OpenHeldFile(DWORD share = 0);
     void SaveHeldBytes(const std::string& path);
     void WriteHeldBytes(CQelArchive& archive);
     void WriteEncoded(CQelBitmapCallbacks* callbacks, CQelArchive& archive, kit::Format format, int quality);

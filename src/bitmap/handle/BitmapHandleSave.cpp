@@ -51,9 +51,9 @@ void CQelBitmapHandle::SaveFile(CQelBitmapCallbacks* callbacks, const std::strin
     Check(kit::Failed(result) ? kit::Result::WriteFailed : result);
 }
 
-FileHandle CQelBitmapHandle::OpenHeldFile()
+FileHandle CQelBitmapHandle::OpenHeldFile(DWORD share)
 {
-    FileHandle file(CreateFileA(m_source->path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    FileHandle file(CreateFileA(m_source->path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         Check(kit::Result::ReadFailed);
