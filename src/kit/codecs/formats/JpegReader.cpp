@@ -166,6 +166,10 @@ bool JpegReader::Reduce(Decoding& decoding)
             reduced(m_codec.image_height, denominator) >= static_cast<JDIMENSION>(least.cy)) {
             m_codec.scale_num = 1;
             m_codec.scale_denom = denominator;
+            // A picture that is reduced further anyway loses nothing that shows by the faster transform and
+            // by colours that are repeated instead of interpolated.
+            m_codec.dct_method = JDCT_IFAST;
+            m_codec.do_fancy_upsampling = FALSE;
             break;
         }
     }
