@@ -165,8 +165,11 @@ public:
     STDMETHODIMP EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out) override
     {
         std::vector<std::wstring> names;
-        for (const auto& [path, bytes] : m_elements) {
-            if (path.starts_with(m_path) && path != m_path && path.find(L'/', m_path.size()) == path.npos)
+        // What lies inside this storage is one run of the sorted paths, so a large tree costs no more.
+        for (auto element = m_elements.lower_bound(m_path);
+             element != m_elements.end() && element->first.starts_with(m_path); ++element) {
+            const std::wstring& path = element->first;
+            if (path != m_path && path.find(L'/', m_path.size()) == path.npos)
                 names.push_back(path.substr(m_path.size()));
         }
         return HandOutNew<StreamNames>(out, std::move(names));
