@@ -4,6 +4,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace test {
@@ -74,6 +75,18 @@ TEST_F(Album, HoldsEachUneditedPhotographAsItsFileAndItsDraftAndShowsTheSamePixe
     EXPECT_TRUE(PixelsOf(album.back()) == pixels);
     for (const Bitmap& photograph : album)
         EXPECT_TRUE(Is(photograph, &IQelBitmap::IsDeferred));
+}
+
+TEST_F(Album, AStoredPhotographStaysItsFileWhateverWasShown)
+{
+    const TempFolder folder;
+    const Bytes jpeg = FileOf(Painted(320, 240, Scene), QelFormatJpeg);
+    const Bitmap photograph = LoadAndDelete(folder, jpeg, 0);
+    Drawn(photograph);
+    Printed(photograph);
+    PixelsOf(photograph);
+    const Bytes stored = Stored(photograph);
+    EXPECT_NE(std::ranges::search(stored, jpeg).begin(), stored.end());
 }
 
 /// The mean difference of two pictures' samples, in levels.
