@@ -33,6 +33,11 @@ const bench::Case photograph("archive: a JPEG is stored as it is", [] {
     const auto photo = Create<IQelBitmap>(CLSID_QelBitmap);
     Must(photo->SetDraftEnabled(VARIANT_FALSE));
     Must(photo->LoadFile(_bstr_t(Wide(bench::DataFile("photo.jpg")).c_str()), 0));
+    // Printing needs the pixels, which must not cost the file its own bytes in the archive.
+    const Canvas paper(600, 400);
+    const RECT whole{0, 0, 6000, 4000};
+    const RECT shown{0, 0, 600, 400};
+    Must(photo->Print(paper, &shown, &whole, SRCCOPY));
     bench::Against(bench::Time([&] { Store({ImageOf(photo)}); }), bench::Time([] { bench::Photo(); }), {},
                    "time, against loading it");
     bench::Figure(AlbumBytes() / ReadFileBytes(bench::DataFile("photo.jpg")).size(), "x", {1, 1.02},
@@ -54,7 +59,7 @@ const bench::Case mask("archive: 100 images share a mask", [] {
 });
 
 /// `create` answers an empty storage, and `open` the one that was created last.
-void TimeGrowth(auto create, auto open, bench::Goal goal)
+void TimeGrowth(auto create, auto open, bench::Goal savingGoal, bench::Goal reopeningGoal)
 {
     const auto measure = [&](std::size_t count) {
         std::vector<Image> pages;
@@ -70,19 +75,19 @@ void TimeGrowth(auto create, auto open, bench::Goal goal)
     };
     const auto [saveFew, reopenFew] = measure(100);
     const auto [saveMany, reopenMany] = measure(1000);
-    bench::Against(saveMany, saveFew, goal, "saving");
-    bench::Against(reopenMany, reopenFew, goal, "reopening");
+    bench::Against(saveMany, saveFew, savingGoal, "saving");
+    bench::Against(reopenMany, reopenFew, reopeningGoal, "reopening");
 }
 
 const bench::Case inFile("archive: 1,000 pages against 100 in a file", [] {
     TimeGrowth([] { return CreateCompoundFile(AlbumPath()); },
-               [] { return OpenCompoundFile(AlbumPath(), kReadOnly); }, {});
+               [] { return OpenCompoundFile(AlbumPath(), kReadOnly); }, {}, {});
 });
 
 const bench::Case ownShare("archive: 1,000 pages against 100, our own share", [] {
     fuzz::Elements elements;
     TimeGrowth([&] { return fuzz::StorageOver(elements = {}); }, [&] { return fuzz::StorageOver(elements); },
-               bench::AtMost(12));
+               bench::AtMost(10.5), bench::AtMost(12));
 });
 
 } // namespace

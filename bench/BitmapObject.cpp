@@ -22,6 +22,13 @@ const Case deferredLoad("bitmap: JPEG header against its decode", [] {
     Against(Time([&] { test::Must(bitmap->LoadFile(path, 0)); }), decode, kNextToNothing, "LoadFile");
 });
 
+const Case draft("bitmap: a draft from a camera file", [] {
+    const _bstr_t path(qel::ToWide(DataFile("photo.jpg")).c_str());
+    const auto bitmap = test::Create<IQelBitmap>(CLSID_QelBitmap);
+    // The final image stays the file until its pixels are needed.
+    AgainstPillow(Time([&] { test::Must(bitmap->LoadFile(path, 0)); }), AtMost(1.0));
+});
+
 const Case assign("bitmap: Assign", [] {
     constexpr double kMegabyte = 1 << 20;
     const auto photo = test::Create<IQelBitmap>(CLSID_QelBitmap);

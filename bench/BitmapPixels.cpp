@@ -41,7 +41,7 @@ const Case brightnessContrast("bitmap: BrightnessContrast", [] {
 });
 
 const Case unsharpMask("bitmap: UnsharpMask 5 x 5", [] {
-    Edit(AtMost(0.4), [](const Bitmap& bitmap) { return bitmap->UnsharpMask(5, 80); });
+    Edit(AtMost(0.15), [](const Bitmap& bitmap) { return bitmap->UnsharpMask(5, 80); });
 });
 
 const Case chromaKey("bitmap: chroma-key mask", [] {

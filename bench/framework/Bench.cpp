@@ -4,6 +4,7 @@
 #include "bench/framework/Bench.h"
 
 #include "kit/codecs/Load.h"
+#include "support/Host.h"
 
 #include <objbase.h>
 #include <psapi.h>
@@ -16,9 +17,10 @@
 namespace bench {
 namespace {
 
-// The driver sets Pillow the same limits.
+// Of each kind; the driver runs Pillow as often.
 constexpr int kRuns = 7;
-constexpr double kEnoughSeconds = 5;
+/// A block of pixels that no case asks for: freeing it in place of the spare block leaves fresh memory.
+constexpr int kUnusedSide = 600;
 
 struct Entry
 {
@@ -33,12 +35,49 @@ std::vector<Entry>& Cases()
 }
 
 std::string dataFolder;
+/// Whether the driver takes turns with the case.
+bool turns = false;
 
-PROCESS_MEMORY_COUNTERS Memory()
+PROCESS_MEMORY_COUNTERS Counters()
 {
     PROCESS_MEMORY_COUNTERS counters{};
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
     return counters;
+}
+
+enum class Memory
+{
+    Cold,
+    Warm,
+};
+
+/// Tells the driver which state the next run has, and waits until it has run Pillow in the same one. Without
+/// the driver, as in a debugger, it goes on at once.
+void TakeTurn(Memory memory)
+{
+    if (!turns)
+        return;
+    std::printf("turn\t%s\n", memory == Memory::Cold ? "cold" : "warm");
+    std::fflush(stdout);
+    char reply[16];
+    if (!std::fgets(reply, sizeof reply, stdin))
+        turns = false;
+}
+
+/// Makes the module and the layers that the case calls give their spare pixel block back.
+void UseFreshMemory()
+{
+    kit::Bitmap unused;
+    Must(unused.Create(kUnusedSide, kUnusedSide, 24));
+    const auto bitmap = test::Create<IQelBitmap>(CLSID_QelBitmap);
+    test::Must(bitmap->Create(kUnusedSide, kUnusedSide, 24, nullptr));
+}
+
+double Median(std::vector<double> values)
+{
+    std::ranges::sort(values);
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double Seconds(const std::function<void()>& work)
@@ -77,29 +116,36 @@ Case::Case(const char* name, void (*run)())
 
 Timing Time(const std::function<void()>& work, const std::function<void()>& prepare)
 {
-    prepare();
-    const double before = Memory().WorkingSetSize;
-    Timing timing{Seconds(work), Memory().PeakWorkingSetSize - before};
-    double spent = timing.seconds;
-    for (int run = 1; run < kRuns && spent < kEnoughSeconds; ++run) {
-        prepare();
-        const double seconds = Seconds(work);
-        spent += seconds;
-        timing.seconds = std::min(timing.seconds, seconds);
+    std::vector<double> cold;
+    std::vector<double> warm;
+    double peakBytes = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        // A warm run follows a run of the same work, whose blocks it finds.
+        for (const Memory memory : {Memory::Cold, Memory::Warm}) {
+            prepare();
+            if (memory == Memory::Cold)
+                UseFreshMemory();
+            TakeTurn(memory);
+            const double before = Counters().WorkingSetSize;
+            (memory == Memory::Cold ? cold : warm).push_back(Seconds(work));
+            if (run == 0 && memory == Memory::Cold)
+                peakBytes = Counters().PeakWorkingSetSize - before;
+        }
     }
-    return timing;
+    return {Median(warm), Median(cold), peakBytes};
 }
 
 void AgainstPillow(Timing ours, Goal goal, const std::string& detail)
 {
     StartRow("pillow", goal, detail);
-    std::printf("%g\t%g\n", ours.seconds, ours.peakBytes);
+    std::printf("%g\t%g\t%g\n", ours.seconds, ours.coldSeconds, ours.peakBytes);
 }
 
 void Against(Timing ours, Timing reference, Goal goal, const std::string& detail)
 {
     StartRow("own", goal, detail);
-    std::printf("%g\t%g\t%g\n", ours.seconds, ours.peakBytes, reference.seconds);
+    std::printf("%g\t%g\t%g\t%g\t%g\n", ours.seconds, ours.coldSeconds, ours.peakBytes, reference.seconds,
+                reference.coldSeconds);
 }
 
 void Figure(double value, const std::string& unit, Goal goal, const std::string& detail)
@@ -134,6 +180,7 @@ int main(int argc, char** argv)
 {
     if (argc > 2) {
         bench::dataFolder = argv[1];
+        bench::turns = argc > 3 && std::string_view(argv[3]) == "--turns";
         return bench::Run(argv[2]);
     }
     for (const auto& entry : bench::Cases())

@@ -37,15 +37,18 @@ constexpr Goal AtMost(double most)
     return {.most = most};
 }
 
+/// Medians of runs on memory that the process has used before and on fresh memory.
 struct Timing
 {
     double seconds = 0;
+    double coldSeconds = 0;
     /// How far the process's peak lies above what it held before the work. A set-up that needed more counts
     /// too.
     double peakBytes = 0;
 };
 
-/// The best of several runs. `prepare` runs before each of them and is not timed.
+/// Runs the work on fresh memory and on warm memory by turns, and between the runs lets the driver run the
+/// Pillow side in the same state. `prepare` runs before each run and is not timed.
 Timing Time(
     const std::function<void()>& work, const std::function<void()>& prepare = [] {});
 

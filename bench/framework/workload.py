@@ -4,7 +4,7 @@ import functools
 import random
 import sys
 
-from PIL import Image, ImageChops, ImageDraw
+from PIL import Image, ImageChops
 
 PHOTO_SIZE = (6000, 4000)
 
@@ -47,16 +47,16 @@ def _noise(dice, mode, cell):
     return coarse.resize(PHOTO_SIZE, Image.Resampling.BICUBIC).convert("RGB")
 
 
+# A photograph that comes with Debian, of 600 x 400 pixels.
+CAMERA_SOURCE = "/usr/lib/python3/dist-packages/skimage/data/coffee.png"
+
+
 @data_file("photo.bmp")
 def _make_photo(path):
-    """Like a photograph, it has smooth colour, hard edges, texture that fades as it gets finer, and grain."""
+    """A real photograph at a camera's size, with the fine texture and the grain that enlarging does not give."""
     dice = random.Random(1)
-    picture = _noise(dice, "RGB", 800)
-    draw = ImageDraw.Draw(picture, "RGBA")
-    for _ in range(150):
-        x, y = (dice.randrange(side) for side in PHOTO_SIZE)
-        draw.ellipse((x, y, x + dice.randrange(40, 900), y + dice.randrange(40, 900)), (*dice.randbytes(3), 110))
-    for mode, cell, depth in (("L", 100, 64), ("L", 20, 36), ("L", 4, 20), ("RGB", 1, 5)):
+    picture = Image.open(CAMERA_SOURCE).convert("RGB").resize(PHOTO_SIZE, Image.Resampling.BICUBIC)
+    for mode, cell, depth in (("L", 4, 20), ("RGB", 1, 5)):
         texture = _noise(dice, mode, cell).point(lambda level: level * depth // 256)
         picture = ImageChops.add(picture, texture, offset=-(depth // 2))
     picture.save(path)
@@ -64,7 +64,8 @@ def _make_photo(path):
 
 @data_file("photo.jpg")
 def _make_jpeg(path):
-    photo().save(path, quality=90)
+    # As a camera writes it: chroma at half the resolution each way.
+    photo().save(path, quality=90, subsampling="4:2:0")
 
 
 @data_file("photo.png")

@@ -56,10 +56,11 @@ Result Bitmap::Create(int width, int height, int bitsPerPixel, RowOrder order, C
     return result;
 }
 
-Result Bitmap::Allocate(int width, int height, int bitsPerPixel, RowOrder order, Colors palette)
+Result Bitmap::Allocate(int width, int height, int bitsPerPixel, RowOrder order, Colors palette,
+                        PixelMemory::Contents contents)
 {
     if (bitsPerPixel == kGreyDepth)
-        return Allocate(width, height, 8, order, GreyPalette());
+        return Allocate(width, height, 8, order, GreyPalette(), contents);
     if (width <= 0 || height <= 0 || !IsValidDepth(bitsPerPixel))
         return Result::BadParameter;
     const auto bytes = PixelBytes(width, height, bitsPerPixel);
@@ -67,21 +68,28 @@ Result Bitmap::Allocate(int width, int height, int bitsPerPixel, RowOrder order,
         return Result::NoMemory;
 
     Bitmap made;
-    made.m_memory = PixelMemory(*bytes);
+    made.m_memory = PixelMemory(*bytes, contents);
     if (!made.IsAllocated())
         return Result::NoMemory;
     made.m_layout = {width, height, bitsPerPixel, PaddedRowBytes(width, bitsPerPixel), order};
     made.SetPalette(palette.empty() ? StandardPalette(bitsPerPixel) : palette);
+    // Saved files and content keys see the padding, and the bits beyond the last pixel of a partial byte.
+    if (const auto whole = static_cast<std::size_t>(std::int64_t{width} * bitsPerPixel / 8);
+        contents == PixelMemory::Contents::Any && whole < made.StoredRow(0).size()) {
+        for (int y = 0; y < height; ++y)
+            std::ranges::fill(made.StoredRow(y).subspan(whole), BYTE{0});
+    }
     Swap(made);
     return Result::Success;
 }
 
-Result Bitmap::AllocateLike(const Bitmap& model, int width, int height)
+Result Bitmap::AllocateLike(const Bitmap& model, int width, int height, PixelMemory::Contents contents)
 {
     if (!model.IsAllocated())
         return Result::NoBitmap;
     const Resolution resolution = model.GetResolution();
-    const Result result = Allocate(width, height, model.BitsPerPixel(), model.Order(), model.Palette());
+    const Result result =
+        Allocate(width, height, model.BitsPerPixel(), model.Order(), model.Palette(), contents);
     if (!Failed(result))
         SetResolution(resolution);
     return result;

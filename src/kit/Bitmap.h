@@ -58,10 +58,13 @@ public:
     Result Create(int width, int height, int bitsPerPixel, RowOrder order = RowOrder::BottomUp,
                   Colors palette = {});
     /// As `Create` for a caller that writes every pixel: all bytes are 0 and no new memory is touched yet.
+    /// `Contents::Any` clears only the padding of each row, for a caller that overwrites a reused block
+    /// anyway.
     Result Allocate(int width, int height, int bitsPerPixel, RowOrder order = RowOrder::BottomUp,
-                    Colors palette = {});
+                    Colors palette = {}, PixelMemory::Contents contents = PixelMemory::Contents::Zeros);
     /// `Allocate` with the depth, row order, palette and resolution of another bitmap.
-    Result AllocateLike(const Bitmap& model, int width, int height);
+    Result AllocateLike(const Bitmap& model, int width, int height,
+                        PixelMemory::Contents contents = PixelMemory::Contents::Zeros);
     /// `Allocate` with the size, row order and resolution of another bitmap.
     Result AllocateAtDepth(const Bitmap& model, int bitsPerPixel, Colors palette = {});
     Result CopyFrom(const Bitmap& source);

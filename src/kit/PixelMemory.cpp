@@ -9,37 +9,29 @@ namespace {
 // Fresh pages are zero without being touched and go straight back to the system, but cost a system call.
 constexpr std::size_t kLargeBlock = 512 * 1024;
 
-/// Hands out the large blocks. The first touch of fresh pages takes longer than most operations do, and edits
-/// and drawings ask for the same size again and again, so the block freed last is kept for the next request.
-/// It never adds to the peak, since a request of another size frees it first, and it goes with the last block
-/// in use.
+/// Hands out the large blocks. The first touch of fresh pages takes longer than most operations do, and
+/// edits, drawings and loads ask for the same size again and again, so the block freed last is kept for the
+/// next request, also when no other block is in use: a load frees the old picture before it decodes the new
+/// one. The spare never adds to the peak, since a request of another size frees it first.
 class LargeBlocks : qel::Immovable
 {
 public:
     ~LargeBlocks() { Release(m_spare.exchange(nullptr)); }
 
-    void* Take(std::size_t size)
+    void* Take(std::size_t size, PixelMemory::Contents contents)
     {
         void* block = m_spare.exchange(nullptr);
         if (block && IsRightFor(block, size)) {
-            std::memset(block, 0, size);
+            if (contents == PixelMemory::Contents::Zeros)
+                std::memset(block, 0, size);
         } else {
             Release(block);
             block = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
         }
-        m_inUse += block != nullptr;
         return block;
     }
 
-    void Give(void* block)
-    {
-        Release(m_spare.exchange(block));
-        // A block that a companion module made was never counted here.
-        if (--m_inUse <= 0) {
-            m_inUse = 0;
-            Release(m_spare.exchange(nullptr));
-        }
-    }
+    void Give(void* block) { Release(m_spare.exchange(block)); }
 
 private:
     static bool IsRightFor(void* block, std::size_t size)
@@ -57,20 +49,19 @@ private:
     }
 
     std::atomic<void*> m_spare = nullptr;
-    std::atomic<int> m_inUse = 0;
 };
 
 constinit LargeBlocks largeBlocks;
 
 } // namespace
 
-PixelMemory::PixelMemory(std::size_t size)
+PixelMemory::PixelMemory(std::size_t size, Contents contents)
 {
     if (size < kLargeBlock) {
         *m_small.Put() = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size);
         m_data = static_cast<BYTE*>(m_small.Get());
     } else {
-        *m_large.Put() = largeBlocks.Take(size);
+        *m_large.Put() = largeBlocks.Take(size, contents);
         m_data = static_cast<BYTE*>(m_large.Get());
     }
 }

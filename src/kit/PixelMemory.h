@@ -15,9 +15,17 @@ public:
     /// A DIB section, which a device context keeps alive while it draws into it.
     using Section = std::shared_ptr<qel::GdiBitmap>;
 
+    /// What a new block holds.
+    enum class Contents
+    {
+        Zeros,
+        /// Whatever a block that is used again held, for a caller that writes every byte.
+        Any,
+    };
+
     PixelMemory() = default;
-    /// A block of zeros; empty when there is no room for it.
-    explicit PixelMemory(std::size_t size);
+    /// Empty when there is no room for it.
+    explicit PixelMemory(std::size_t size, Contents contents = Contents::Zeros);
     PixelMemory(Section section, BYTE* bits) : m_section(std::move(section)), m_data(bits) {}
 
     BYTE* Data() const { return m_data; }

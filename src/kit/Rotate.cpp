@@ -35,7 +35,9 @@ void CopyColumn(const BYTE* from, std::ptrdiff_t pitch, int column, BYTE* row, R
 Result TurnQuarter(const Bitmap& source, Bitmap& made, bool clockwise)
 {
     constexpr SIZE kTile{64, 64};
-    if (const Result result = made.AllocateLike(source, source.Height(), source.Width()); Failed(result))
+    if (const Result result =
+            made.AllocateLike(source, source.Height(), source.Width(), PixelMemory::Contents::Any);
+        Failed(result))
         return result;
     made.SetResolution({source.GetResolution().y, source.GetResolution().x});
 

@@ -1,5 +1,8 @@
 #include "bitmap/handle/BitmapHandle.h"
 
+#include "ArchiveFile.h"
+#include "bitmap/handle/ArchiveTransfer.h"
+#include "bitmap/handle/RecentPictures.h"
 #include "bitmap/handle/info/BitmapInformation.h"
 #include "framework/Numbers.h"
 #include "kit/BitmapDC.h"
@@ -88,17 +91,73 @@ kit::Bitmap& CQelBitmapHandle::GetBitmap()
     return m_bitmap;
 }
 
+CQelBitmapHandle::Picture CQelBitmapHandle::View()
+{
+    if (!m_source)
+        return {Picture(), &m_bitmap};
+    // Whatever is drawn, an unedited picture is stored as its file.
+    HoldFile();
+    if (Picture recent = RecentPictures::Find(*m_source->bytes))
+        return recent;
+    kit::Bitmap decoded;
+    if (const kit::Result result = DecodeInto(decoded); kit::Failed(result)) {
+        // The bytes cannot have changed, so a second try would fail too.
+        if (result != kit::Result::NoMemory)
+            m_source.reset();
+        Check(result);
+    }
+    auto picture = std::make_shared<const kit::Bitmap>(std::move(decoded));
+    RecentPictures::Keep(*m_source->bytes, picture);
+    return picture;
+}
+
 void CQelBitmapHandle::DecodeSource()
 {
     if (!m_source)
         return;
-    const kit::LoadOptions options{.orientation = AdjustOrientation(m_source->info.orientation)};
-    const kit::Result result = m_source->bytes ? kit::LoadMemory(*m_source->bytes, m_bitmap, options)
-                                               : LoadFileWithRetry(m_source->path, m_bitmap, options);
+    // The same pixels that reading has seen, without decoding them again.
+    const Picture recent = m_source->bytes ? RecentPictures::Find(*m_source->bytes) : nullptr;
+    const kit::Result result = recent ? m_bitmap.CopyFrom(*recent) : DecodeInto(m_bitmap);
     // Lack of memory says nothing against the source, which may be the only copy of the picture.
     if (result != kit::Result::NoMemory)
         m_source.reset();
     Check(result);
+}
+
+kit::Result CQelBitmapHandle::DecodeInto(kit::Bitmap& bitmap, SIZE least) const
+{
+    const kit::Orientation orientation = AdjustOrientation(m_source->info.orientation);
+    // The file stores the picture before it is turned.
+    if (IsSwappedOrientation(orientation))
+        std::swap(least.cx, least.cy);
+    const kit::LoadOptions options{.orientation = orientation, .storedSize = least};
+    return m_source->bytes ? kit::LoadMemory(*m_source->bytes, bitmap, options)
+                           : LoadFileWithRetry(m_source->path, bitmap, options);
+}
+
+void CQelBitmapHandle::HoldFile()
+{
+    if (!m_source || m_source->bytes)
+        return;
+    const FileHandle file = OpenHeldFile(FILE_SHARE_READ);
+    CQelArchiveFile source(file);
+    // Its size is measured, not stored, so it may size the block at once and leave no steps behind in the
+    // heap.
+    Bytes bytes(BytesLeft(source));
+    source.ReadExactly(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    m_source->bytes = RecentPictures::Hold(std::move(bytes));
+}
+
+CQelBitmapHandle::Picture CQelBitmapHandle::WideView(kit::Result& widened)
+{
+    Picture picture = View();
+    widened = kit::Result::Success;
+    if (picture->BitsPerPixel() >= kTrueColorBits)
+        return picture;
+    // Reading widens a shallow image, but must not cost a deep one its alpha or its fine samples.
+    picture.reset();
+    widened = RunKitOperation(GetBitmap(), m_bitmap, kTrueColorBits);
+    return View();
 }
 
 kit::BitmapDC CQelBitmapHandle::CreateDC()
@@ -114,13 +173,13 @@ kit::Bitmap& CQelBitmapHandle::GetTrueColor()
     return m_bitmap;
 }
 
-const kit::Bitmap& CQelBitmapHandle::WorkingImage(CQelBitmapHandle& image, kit::Bitmap& converted)
+CQelBitmapHandle::Picture CQelBitmapHandle::WorkingImage(CQelBitmapHandle& image, kit::Bitmap& converted)
 {
-    const kit::Bitmap& bitmap = image.GetBitmap();
-    if (bitmap.BitsPerPixel() == kTrueColorBits)
-        return bitmap;
-    Check(RunKitOperation(bitmap, converted, kTrueColorBits));
-    return converted;
+    Picture picture = image.View();
+    if (picture->BitsPerPixel() == kTrueColorBits)
+        return picture;
+    Check(RunKitOperation(*picture, converted, kTrueColorBits));
+    return {Picture(), &converted};
 }
 
 } // namespace qel

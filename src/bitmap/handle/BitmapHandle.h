@@ -31,9 +31,10 @@ struct CQelPixelBlock
     std::vector<COLORREF> values;
 };
 
-/// One image: decoded, or still pending as the bytes or the path of an image file. Whatever needs the pixels
-/// decodes a pending source first, which is why an operation takes even the handle that it only reads as
-/// changeable. Rows count from the top of the picture.
+/// One image: decoded, or still pending as the bytes or the path of an image file. Whatever changes the
+/// pixels decodes a pending source first; what only reads them sees the picture of held bytes and leaves them
+/// held. An operation takes even the handle that it only reads as changeable. Rows count from the top of the
+/// picture.
 ///
 /// A failure raises the kit's exception with its result and leaves that as the last result. A handle
 /// has no lock: its owner guards it.
@@ -73,9 +74,17 @@ public:
 
     // The pixels.
 
+    using Picture = std::shared_ptr<const kit::Bitmap>;
+
+    /// For a change: the source is decoded and given up.
     kit::Bitmap& GetBitmap();
+    /// For reading. A file held as bytes stays so, and its picture is kept with the last few decoded; the
+    /// answer keeps it alive.
+    Picture View();
     /// A source that turns out to be unreadable is given up.
     void DecodeSource();
+    /// Reads a pending file into memory, after which the file itself is no longer needed.
+    void HoldFile();
     /// Does not decode, so it is lost on a pending source.
     void SetResolution(int x, int y) { m_bitmap.SetResolution({x, y}); }
     /// A context that draws into the image until it is closed or destroyed; not open when there can be none.
@@ -140,6 +149,9 @@ public:
     /// Scales so that the pixels take about `bytes` at the source's depth; 0 empties the handle.
     void ResizeToMemorySize(CQelBitmapHandle& source, std::uint32_t bytes, int bitsPerPixel);
     void ResampleToMemorySize(CQelBitmapHandle& source, std::uint32_t bytes);
+    /// `ResizeToMemorySize` for a draft, which needs no more pixels than it shows: a pending source stays
+    /// pending, and a JPEG file is decoded at the smallest of its sizes that is large enough.
+    void DraftFrom(CQelBitmapHandle& source, std::uint32_t bytes, int bitsPerPixel);
     /// The rectangle must lie inside the source.
     void CropFrom(CQelBitmapHandle& source, int x, int y, int width, int height);
     /// The rectangle must lie inside this image and have the source's size; the depths must be equal.
@@ -227,8 +239,8 @@ private:
 
     /// Converts the image to 24 bits.
     kit::Bitmap& GetTrueColor();
-    /// An image at 24 bits, which is left as it is: its own bitmap, or else `converted`.
-    const kit::Bitmap& WorkingImage(CQelBitmapHandle& image, kit::Bitmap& converted);
+    /// An image at 24 bits, which is left as it is: its own picture, or else `converted`.
+    Picture WorkingImage(CQelBitmapHandle& image, kit::Bitmap& converted);
     /// `valueOf` answers the mask value of a red, a green and a blue level.
     template <class MaskValue>
     void BuildMask(CQelBitmapHandle& image, MaskValue valueOf);
@@ -236,11 +248,17 @@ private:
     CQelKitFileInfo ReadRasterInfo(const std::string& path);
     void DecodeFile(CQelBitmapCallbacks* callbacks, const std::string& path, const CQelKitFileInfo& info,
                     int bitsPerPixel, CQelBitmapHandle* alphaMask, SIZE storedSize = {});
-    FileHandle OpenHeldFile();
+    /// Copies of the file share it with nobody; a load lets others read it too.
+    FileHandle OpenHeldFile(DWORD share = 0);
     void SaveHeldBytes(const std::string& path);
     void WriteHeldBytes(CQelArchive& archive);
     void WriteEncoded(CQelBitmapCallbacks* callbacks, CQelArchive& archive, kit::Format format, int quality);
-    kit::Bitmap RotatedPart(const RECT& source, float rotation, bool print);
+    kit::Bitmap RotatedPart(const kit::Bitmap& bitmap, const RECT& source, float rotation, bool print);
+    /// Decodes a pending source without giving it up, at the smallest size of the file that is at least
+    /// `least` if the format has several.
+    kit::Result DecodeInto(kit::Bitmap& bitmap, SIZE least = {}) const;
+    /// A 24-bit picture or deeper; a shallower image is widened for good.
+    Picture WideView(kit::Result& widened);
 
     kit::Bitmap m_bitmap;
     std::optional<PendingSource> m_source;

@@ -7,6 +7,7 @@
 #include "bitmap/handle/ArchiveTransfer.h"
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/Callbacks.h"
+#include "bitmap/handle/RecentPictures.h"
 #include "bitmap/handle/info/BitmapInformation.h"
 
 namespace qel {
@@ -70,7 +71,8 @@ void CQelBitmapHandle::WriteHeldBytes(CQelArchive& archive)
 void CQelBitmapHandle::WriteEncoded(CQelBitmapCallbacks* callbacks, CQelArchive& archive, kit::Format format,
                                     int quality)
 {
-    const kit::Bitmap& bitmap = GetBitmap();
+    const Picture picture = View();
+    const kit::Bitmap& bitmap = *picture;
     kit::SaveOptions options{.format = format, .qualityFactor = quality};
     const auto checkEncoded = [this] {
         if (Failed())
@@ -119,7 +121,7 @@ void CQelBitmapHandle::ReadDeferred(CQelArchive& archive)
         if (Failed() || source.path.empty() || !IsRasterFormat(source.info.format))
             return;
     } else {
-        source.bytes = std::make_shared<const Bytes>(archive.ReadBlock(archive.ReadDword()));
+        source.bytes = RecentPictures::Hold(archive.ReadBlock(archive.ReadDword()));
         if (source.bytes->empty())
             return;
         SetResult(kit::GetMemoryInfo(*source.bytes, source.info));

@@ -7,7 +7,8 @@ template <class MaskValue>
 void CQelBitmapHandle::BuildMask(CQelBitmapHandle& image, MaskValue valueOf)
 {
     kit::Bitmap converted;
-    const kit::Bitmap& working = WorkingImage(image, converted);
+    const Picture picture = WorkingImage(image, converted);
+    const kit::Bitmap& working = *picture;
     Create(working.Width(), working.Height(), kMaskBits);
     for (int y = 0; y < working.Height(); ++y) {
         CheckNotCancelled();

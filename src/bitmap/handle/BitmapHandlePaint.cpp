@@ -72,14 +72,15 @@ void BlendPixelForPixel(HDC target, const RECT& area, const kit::Bitmap& image, 
 void CQelBitmapHandle::Paint(HDC target, const RECT& destination, const RECT& source, float rotation,
                              bool print, DWORD rasterOperation)
 {
-    if (!GetBitmap().IsAllocated())
+    const Picture picture = View();
+    if (!picture->IsAllocated())
         Check(kit::Result::NoBitmap);
 
     RECT part{source.left, std::min(source.top, source.bottom), source.right,
               std::max(source.top, source.bottom)};
     kit::Bitmap rotated;
     if (rotation != 0) {
-        rotated = RotatedPart(source, rotation, print);
+        rotated = RotatedPart(*picture, source, rotation, print);
         // Any other turn is seen through the unturned rectangle.
         const SIZE shown = IsAxisAligned(rotation) ? SIZE{rotated.Width(), rotated.Height()} : SizeOf(source);
         part = {0, 0, shown.cx, shown.cy};
@@ -87,23 +88,24 @@ void CQelBitmapHandle::Paint(HDC target, const RECT& destination, const RECT& so
     }
 
     const kit::DisplayMode previous = kit::SetDisplayMode(DisplayModeFor(destination, source, print));
-    SetResult(kit::Paint(target, rotation != 0 ? rotated : m_bitmap, part,
+    SetResult(kit::Paint(target, rotation != 0 ? rotated : *picture, part,
                          TurnedDestination(destination, rotation), rasterOperation));
     kit::SetDisplayMode(previous);
     Check(m_result);
 }
 
-kit::Bitmap CQelBitmapHandle::RotatedPart(const RECT& source, float rotation, bool print)
+kit::Bitmap CQelBitmapHandle::RotatedPart(const kit::Bitmap& bitmap, const RECT& source, float rotation,
+                                          bool print)
 {
     CQelBitmapHandle cropped;
-    const bool whole = source.left == 0 && source.top == 0 && source.right == m_bitmap.Width() &&
-                       source.bottom == m_bitmap.Height();
+    const bool whole = source.left == 0 && source.top == 0 && source.right == bitmap.Width() &&
+                       source.bottom == bitmap.Height();
     if (!whole)
         cropped.CropFrom(*this, source.left, source.top, SizeOf(source).cx, SizeOf(source).cy);
 
     const bool resample = print && !IsAxisAligned(rotation);
     kit::Bitmap rotated;
-    Check(RotateKit(whole ? m_bitmap : cropped.m_bitmap, rotated,
+    Check(RotateKit(whole ? bitmap : cropped.m_bitmap, rotated,
                     {Truncate(rotation * -kit::kFullTurn), !resample, resample, kCornerFill}));
     return rotated;
 }
@@ -116,29 +118,31 @@ void CQelBitmapHandle::PaintMasked(HDC target, const RECT& destination, const RE
         return;
 
     // Colours are managed only while GDI is given the image, which the short way never does.
+    const Picture picture = View();
+    const Picture cover = mask.View();
     if (rotation == 0 && IsSameSize(destination, source) && IsUnscaled(target) && !IsColorManaged(target) &&
-        GetBitmap().BitsPerPixel() == kTrueColorBits && mask.GetBitmap().IsGrey() &&
-        Covers(m_bitmap, source) && Covers(mask.m_bitmap, source)) {
+        picture->BitsPerPixel() == kTrueColorBits && cover->IsGrey() && Covers(*picture, source) &&
+        Covers(*cover, source)) {
         BlendPixelForPixel(
-            target, area, m_bitmap, mask.m_bitmap,
+            target, area, *picture, *cover,
             {source.left + (area.left - destination.left), source.top + (area.top - destination.top)});
         return;
     }
 
     const CQelMemoryDC background(target, Width(area), Height(area));
     const CQelMemoryDC image(target, Width(area), Height(area));
-    const CQelMemoryDC cover(target, Width(area), Height(area));
+    const CQelMemoryDC covered(target, Width(area), Height(area));
     background.CopyFrom(target, area);
     // Where the image paints nothing, the target stays as it is.
     std::ranges::copy(background.Bits(), image.Bits().begin());
     {
         const WindowOrigin imageOrigin(image, area);
-        const WindowOrigin coverOrigin(cover, area);
+        const WindowOrigin coverOrigin(covered, area);
         Paint(image, destination, source, rotation, print);
-        SetICMMode(cover, ICM_OFF);
-        mask.Paint(cover, destination, source, rotation, print);
+        SetICMMode(covered, ICM_OFF);
+        mask.Paint(covered, destination, source, rotation, print);
     }
-    BlendThroughMask(background, image, cover);
+    BlendThroughMask(background, image, covered);
     background.CopyTo(target, area);
 }
 

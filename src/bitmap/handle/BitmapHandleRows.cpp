@@ -23,12 +23,6 @@ Run Clip(int first, int count, int side)
     return {start, static_cast<int>(std::clamp<std::int64_t>(std::int64_t{first} + count, start, side))};
 }
 
-/// Reading widens a shallow image, but must not cost a deep one its alpha or its fine samples.
-kit::Result WidenForReading(kit::Bitmap& bitmap)
-{
-    return RunKitOperation(bitmap, bitmap, std::max(bitmap.BitsPerPixel(), kTrueColorBits));
-}
-
 /// Where the pixels of the image's row `y` lie in a buffer that begins with `firstRow`.
 std::size_t BufferOffset(int y, int firstRow, int width)
 {
@@ -47,18 +41,20 @@ std::size_t BufferSize(int rows, int width)
 
 CQelPixelBlock CQelBitmapHandle::GetPixels(int x, int y, int width, int height)
 {
-    SetResult(WidenForReading(GetBitmap()));
-    const Run columns = Clip(x, width, m_bitmap.Width());
-    const Run rows = Clip(y, height, m_bitmap.Height());
+    kit::Result widened{};
+    const Picture picture = WideView(widened);
+    SetResult(widened);
+    const Run columns = Clip(x, width, picture->Width());
+    const Run rows = Clip(y, height, picture->Height());
     if (Failed() || columns.Count() == 0 || rows.Count() == 0)
         return {};
 
     CQelPixelBlock block{columns.first, rows.first, columns.Count(), rows.Count()};
     block.values.reserve(static_cast<std::size_t>(block.width) * block.height);
-    const int depth = m_bitmap.BitsPerPixel();
+    const int depth = picture->BitsPerPixel();
     std::vector<RGBTRIPLE> line(block.width);
     for (int row = rows.first; row < rows.end; ++row) {
-        kit::ConvertRow(&m_bitmap.Row(row)[kit::RowBytes(columns.first, depth)], depth, {},
+        kit::ConvertRow(&picture->Row(row)[kit::RowBytes(columns.first, depth)], depth, {},
                         &line.front().rgbtBlue, kTrueColorBits, block.width);
         for (const RGBTRIPLE& pixel : line)
             block.values.push_back(RGB(pixel.rgbtRed, pixel.rgbtGreen, pixel.rgbtBlue));
@@ -68,15 +64,17 @@ CQelPixelBlock CQelBitmapHandle::GetPixels(int x, int y, int width, int height)
 
 void CQelBitmapHandle::ReadPixels16(Pixels16& pixels, int firstRow, int rowCount)
 {
-    Check(WidenForReading(GetBitmap()));
-    const int width = m_bitmap.Width();
-    const int count = rowCount == kAllRows ? m_bitmap.Height() : rowCount;
+    kit::Result widened{};
+    const Picture picture = WideView(widened);
+    Check(widened);
+    const int width = picture->Width();
+    const int count = rowCount == kAllRows ? picture->Height() : rowCount;
     pixels.resize(BufferSize(count, width));
 
     Bytes line(kit::RowBytes(width, kTrueColorBits));
-    const Run rows = Clip(firstRow, count, m_bitmap.Height());
+    const Run rows = Clip(firstRow, count, picture->Height());
     for (int y = rows.first; y < rows.end; ++y) {
-        kit::ReadRow(m_bitmap, y, line.data(), kTrueColorBits);
+        kit::ReadRow(*picture, y, line.data(), kTrueColorBits);
         WidenRow(line.data(), &pixels[BufferOffset(y, firstRow, width)], width);
     }
 }

@@ -36,24 +36,24 @@ void CQelBitmapHandle::SaveFile(CQelBitmapCallbacks* callbacks, const std::strin
         return;
     }
 
-    DecodeSource();
+    const Picture picture = View();
     kit::Bitmap combined;
     if (masked) {
         options.bitsPerPixel = kAlphaBits;
-        if (!CombineWithMask(m_bitmap, mask->GetBitmap(), combined))
+        if (!CombineWithMask(*picture, *mask->View(), combined))
             Check(kit::Result::WriteFailed);
     }
 
     BandRelay relay;
-    options.onRows = relay.SaveProgressCallback(callbacks, m_bitmap.Height());
-    const kit::Result result = kit::SaveFile(path, masked ? combined : m_bitmap, options);
+    options.onRows = relay.SaveProgressCallback(callbacks, picture->Height());
+    const kit::Result result = kit::SaveFile(path, masked ? combined : *picture, options);
     relay.RaiseKeptFailure();
     Check(kit::Failed(result) ? kit::Result::WriteFailed : result);
 }
 
-FileHandle CQelBitmapHandle::OpenHeldFile()
+FileHandle CQelBitmapHandle::OpenHeldFile(DWORD share)
 {
-    FileHandle file(CreateFileA(m_source->path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    FileHandle file(CreateFileA(m_source->path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         Check(kit::Result::ReadFailed);

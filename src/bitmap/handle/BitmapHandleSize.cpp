@@ -31,20 +31,21 @@ void CopyOverlap(const kit::Bitmap& source, kit::Bitmap& target, std::int64_t x,
 
 /// The size of the same shape at which an image takes about `bytes`. A side keeps one pixel at least, at the
 /// other's expense.
-SIZE SizeForMemory(CQelBitmapHandle& image, std::uint32_t bytes)
+SIZE SizeForMemory(const CQelBitmapHandle& image, std::uint32_t bytes)
 {
-    const kit::Bitmap& bitmap = image.GetBitmap();
+    const SIZE size = image.GetSize();
     const double share = static_cast<double>(bytes) / std::max<std::uint64_t>(image.GetMemorySize(), 1);
-    const double longest = std::max(bytes * 8.0 / std::max(bitmap.BitsPerPixel(), 1), 1.0);
+    const double longest = std::max(bytes * 8.0 / std::max(image.GetBitsPerPixel(), 1), 1.0);
     const auto scaled = [&](int side) { return Truncate(std::clamp(side * std::sqrt(share), 1.0, longest)); };
-    return {scaled(bitmap.Width()), scaled(bitmap.Height())};
+    return {scaled(size.cx), scaled(size.cy)};
 }
 
 } // namespace
 
 void CQelBitmapHandle::Resize(CQelBitmapHandle& source, int width, int height, int bitsPerPixel)
 {
-    const kit::Bitmap& from = source.GetBitmap();
+    const Picture picture = source.View();
+    const kit::Bitmap& from = *picture;
     const int depth = bitsPerPixel ? bitsPerPixel : from.BitsPerPixel();
     // The step that leaves the smaller image in between comes first.
     const double bitsConverted = 1.0 * from.Width() * from.Height() * depth;
@@ -64,7 +65,7 @@ void CQelBitmapHandle::Resize(CQelBitmapHandle& source, int width, int height, i
 void CQelBitmapHandle::Resample(CQelBitmapHandle& source, int width, int height)
 {
     kit::Bitmap made;
-    Check(kit::Resize(source.GetBitmap(), made, width, height, GetResampleFlags()));
+    Check(kit::Resize(*source.View(), made, width, height, GetResampleFlags()));
     Adopt(std::move(made));
 }
 
@@ -74,6 +75,16 @@ void CQelBitmapHandle::ResizeToMemorySize(CQelBitmapHandle& source, std::uint32_
         return Reset();
     const SIZE size = SizeForMemory(source, bytes);
     Resize(source, size.cx, size.cy, bitsPerPixel);
+}
+
+void CQelBitmapHandle::DraftFrom(CQelBitmapHandle& source, std::uint32_t bytes, int bitsPerPixel)
+{
+    if (bytes == 0 || !source.IsSourcePending())
+        return ResizeToMemorySize(source, bytes, bitsPerPixel);
+    const SIZE size = SizeForMemory(source, bytes);
+    CQelBitmapHandle reduced;
+    reduced.Check(source.DecodeInto(reduced.m_bitmap, size));
+    Resize(reduced, size.cx, size.cy, bitsPerPixel);
 }
 
 void CQelBitmapHandle::ResampleToMemorySize(CQelBitmapHandle& source, std::uint32_t bytes)
@@ -94,7 +105,8 @@ void CQelBitmapHandle::CropFrom(CQelBitmapHandle& source, int x, int y, int widt
         return;
     }
 
-    const kit::Bitmap& from = source.GetBitmap();
+    const Picture picture = source.View();
+    const kit::Bitmap& from = *picture;
     kit::Bitmap made;
     if (kit::Failed(made.AllocateLike(from, width, height)))
         Check(kit::Result::BadParameter);
@@ -105,7 +117,8 @@ void CQelBitmapHandle::CropFrom(CQelBitmapHandle& source, int x, int y, int widt
 void CQelBitmapHandle::Paste(CQelBitmapHandle& source, int x, int y, int width, int height)
 {
     DecodeSource();
-    const kit::Bitmap& from = source.GetBitmap();
+    const Picture picture = source.View();
+    const kit::Bitmap& from = *picture;
     if (!LiesInside(x, y, width, height, GetSize()))
         Check(kit::Result::BadParameter);
     if (width != from.Width() || height != from.Height())
@@ -121,7 +134,8 @@ void CQelBitmapHandle::CopyRectFrom(CQelBitmapHandle& source, int x, int y, int 
 {
     if (width == 0 || height == 0)
         Check(kit::Result::BadParameter);
-    const kit::Bitmap& from = source.GetBitmap();
+    const Picture picture = source.View();
+    const kit::Bitmap& from = *picture;
     kit::Bitmap made;
     Check(made.AllocateLike(from, width, height));
     Check(kit::Fill(made, fill));

@@ -48,7 +48,8 @@ void CQelBitmapHandle::BuildPrimatteMask(CQelBitmapHandle& image, const CQelBitm
                                          const CQelSampleRegions& regions)
 {
     kit::Bitmap converted;
-    const kit::Bitmap& working = WorkingImage(image, converted);
+    const Picture picture = WorkingImage(image, converted);
+    const kit::Bitmap& working = *picture;
     const int width = working.Width();
     const int height = working.Height();
 

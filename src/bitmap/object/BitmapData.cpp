@@ -78,10 +78,14 @@ void CQelBitmapData::RegenerateDraft()
         rememberedDraftSize = {};
         return;
     }
+    // Unedited, the final image stays its file's bytes, and the host may delete the file.
+    image.HoldFile();
     if (image.GetMemorySize() > draftMemoryBudget)
-        m_draft.image.ResizeToMemorySize(image, draftMemoryBudget, draftBitsPerPixel);
+        m_draft.image.DraftFrom(image, draftMemoryBudget, draftBitsPerPixel);
     else
         m_draft.image = image;
+    // Decoded, a draft is shown without pushing out the pictures that are kept for the final images.
+    m_draft.image.DecodeSource();
     rememberedDraftSize = m_draft.image.GetSize();
 }
 

@@ -60,12 +60,12 @@ Result Decoding::CompleteInfo()
     return Result::Success;
 }
 
-Result Decoding::Start(Colors palette)
+Result Decoding::Start(Colors palette, PixelMemory::Contents contents)
 {
     if (const Result result = CompleteInfo(); Failed(result))
         return result;
     const Result result =
-        m_picture.Allocate(info.width, info.height, info.bitsPerPixel, RowOrder::BottomUp, palette);
+        m_picture.Allocate(info.width, info.height, info.bitsPerPixel, RowOrder::BottomUp, palette, contents);
     if (!Failed(result) && info.resolution.x > 0 && info.resolution.y > 0)
         m_picture.SetResolution(info.resolution);
     m_progress = Progress(info.height);

@@ -26,8 +26,8 @@ public:
     /// Works out what follows from the header; `NoMemory` for a picture that could never be loaded.
     Result CompleteInfo();
 
-    /// Makes the bitmap that `info` describes, all zeros.
-    Result Start(Colors palette = {});
+    /// Makes the bitmap that `info` describes, all zeros unless the decoder writes every row anyway.
+    Result Start(Colors palette = {}, PixelMemory::Contents contents = PixelMemory::Contents::Zeros);
     Bitmap& Picture() { return m_picture; }
     BYTE* Row(int y) { return m_picture.Row(y).data(); }
 

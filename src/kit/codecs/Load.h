@@ -31,7 +31,9 @@ struct LoadOptions
     int bitsPerPixel = 0;
     /// Applied in place of the file's own.
     std::optional<Orientation> orientation;
-    /// Chooses the smallest stored resolution that is at least this large; the full one when it is 0 by 0.
+    /// Chooses the smallest stored resolution that is at least this large; the full one when it is 0 by 0. A
+    /// JPEG file stores its picture at a half, a quarter and an eighth too. The size is the file's own,
+    /// before `orientation` turns it.
     SIZE storedSize{};
     LoadCallback onRows;
 };

@@ -326,6 +326,8 @@ TEST_F(Storing, GivesBackWhatWasStoredWithoutDecodingTheFinalImage)
     EXPECT_EQ(Drawn(loaded), Drawn(bitmap));
     EXPECT_TRUE(Is(loaded, &IQelBitmap::IsDeferred));
     EXPECT_EQ(Printed(loaded), Printed(bitmap));
+    EXPECT_EQ(Stored(loaded), stored);
+    ASSERT_OK(loaded->Invert());
     EXPECT_FALSE(Is(loaded, &IQelBitmap::IsDeferred));
 }
 

@@ -110,6 +110,9 @@ TEST_F(Files, AreDecodedOnlyWhenTheirPixelsAreNeeded)
     EXPECT_EQ(ReadFileBytes(folder.Path("copy.jpg")), jpeg);
     EXPECT_TRUE(Is(bitmap, &IQelBitmap::IsDeferred));
     EXPECT_LE(Distance(PixelsOf(bitmap)[8 * 32 + 16], Pattern(16, 8)), 4);
+    // Reading leaves an unedited picture its file; an edit decodes it for good.
+    EXPECT_TRUE(Is(bitmap, &IQelBitmap::IsDeferred));
+    ASSERT_OK(bitmap->Invert());
     EXPECT_FALSE(Is(bitmap, &IQelBitmap::IsDeferred));
     EXPECT_EQ(bitmap->GetInformation(&information), E_FAIL);
 

@@ -12,6 +12,8 @@ namespace {
 constexpr int kMaxScans = 256;
 constexpr int kRowsAtOnce = 16;
 constexpr unsigned kWholeSegment = 0xFFFF;
+/// libjpeg's largest reduction in the inverse transform: an eighth, a quarter or a half of each side.
+constexpr int kMostReduction = 8;
 
 void InksToColors(const BYTE* inks, bool inverted, BYTE* row, int width)
 {
@@ -39,6 +41,8 @@ private:
         return *static_cast<JpegReader*>(codec->client_data);
     }
 
+    /// Decodes at the smallest of the stored sizes that the load asks for.
+    bool Reduce(Decoding& decoding);
     void Fill();
     void Skip(std::size_t count);
     void OnMessage();
@@ -149,9 +153,39 @@ Result JpegReader::ReadHeader(FileInfo& info)
     return Result::Success;
 }
 
+bool JpegReader::Reduce(Decoding& decoding)
+{
+    const SIZE least = decoding.WantedSize();
+    if (least.cx <= 0 || least.cy <= 0)
+        return true;
+    const auto reduced = [](JDIMENSION side, int denominator) {
+        return (side + denominator - 1) / denominator;
+    };
+    for (int denominator = kMostReduction; denominator > 1; denominator /= 2) {
+        if (reduced(m_codec.image_width, denominator) >= static_cast<JDIMENSION>(least.cx) &&
+            reduced(m_codec.image_height, denominator) >= static_cast<JDIMENSION>(least.cy)) {
+            m_codec.scale_num = 1;
+            m_codec.scale_denom = denominator;
+            // A picture that is reduced further anyway loses nothing that shows by the faster transform and
+            // by colours that are repeated instead of interpolated.
+            m_codec.dct_method = JDCT_IFAST;
+            m_codec.do_fancy_upsampling = FALSE;
+            break;
+        }
+    }
+    if (!m_errors.trap.Run([&] { jpeg_calc_output_dimensions(&m_codec); }))
+        return false;
+    decoding.info.width = static_cast<int>(m_codec.output_width);
+    decoding.info.height = static_cast<int>(m_codec.output_height);
+    return true;
+}
+
 Result JpegReader::ReadPixels(Decoding& decoding)
 {
-    if (const Result result = decoding.Start(GreyPalette()); Failed(result))
+    if (!Reduce(decoding))
+        return Fault();
+    // libjpeg writes every row or fails, and a failed picture is dropped.
+    if (const Result result = decoding.Start(GreyPalette(), PixelMemory::Contents::Any); Failed(result))
         return result;
     if (m_codec.out_color_space == JCS_CMYK)
         m_inks.resize(m_codec.image_width * 4);

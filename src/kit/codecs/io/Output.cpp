@@ -3,6 +3,7 @@
 #include "kit/codecs/io/Callbacks.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kit {
 namespace {
@@ -11,9 +12,10 @@ constexpr std::size_t kGatheredBytes = 256 * 1024;
 
 } // namespace
 
-Output::Output(Redirection& target) : m_target(target)
+Output::Output(Redirection& target) : m_target(target), m_buffer(ReusedMemory::Take(kGatheredBytes))
 {
-    m_gathered.reserve(kGatheredBytes);
+    if (!m_buffer)
+        throw std::bad_alloc();
     m_good = m_open = CallOr(false, [&] { return target.Open(); });
 }
 
@@ -28,10 +30,11 @@ bool Output::Write(std::span<const BYTE> bytes)
     m_position += bytes.size();
     m_size = std::max(m_size, m_position);
     while (m_good && !bytes.empty()) {
-        const auto part = bytes.first(std::min(bytes.size(), kGatheredBytes - m_gathered.size()));
-        m_gathered.insert(m_gathered.end(), part.begin(), part.end());
+        const auto part = bytes.first(std::min(bytes.size(), kGatheredBytes - m_gathered));
+        std::ranges::copy(part, static_cast<BYTE*>(m_buffer.Get()) + m_gathered);
+        m_gathered += part.size();
         bytes = bytes.subspan(part.size());
-        if (m_gathered.size() == kGatheredBytes)
+        if (m_gathered == kGatheredBytes)
             Flush();
     }
     return m_good;
@@ -56,9 +59,9 @@ Result Output::Finish()
 
 bool Output::Flush()
 {
-    if (m_good && !m_gathered.empty())
-        m_good = CallOr(false, [&] { return m_target.Write(m_gathered) == m_gathered.size(); });
-    m_gathered.clear();
+    if (m_good && m_gathered != 0)
+        m_good = CallOr(false, [&] { return m_target.Write(Gathered()) == m_gathered; });
+    m_gathered = 0;
     return m_good;
 }
 

@@ -3,8 +3,7 @@
 #include "framework/Handles.h"
 #include "kit/Result.h"
 #include "kit/codecs/Redirection.h"
-
-#include <vector>
+#include "kit/codecs/io/ReusedMemory.h"
 
 namespace kit {
 
@@ -33,10 +32,12 @@ public:
     Result Finish();
 
 private:
+    std::span<BYTE> Gathered() const { return {static_cast<BYTE*>(m_buffer.Get()), m_gathered}; }
     bool Flush();
 
     Redirection& m_target;
-    std::vector<BYTE> m_gathered;
+    qel::Owned<void*, ReusedMemory::Give> m_buffer;
+    std::size_t m_gathered = 0;
     std::uint64_t m_position = 0;
     std::uint64_t m_size = 0;
     bool m_open = false;
