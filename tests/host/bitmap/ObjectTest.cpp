@@ -2,6 +2,7 @@
 
 #include "Bitmaps.h"
 
+#include <cstring>
 #include <thread>
 
 namespace test {
@@ -255,6 +256,19 @@ TEST_F(BitmapObject, ExchangesPicturesWithWindows)
     SetPixel(dc, 0, 1, kRed);
     ASSERT_OK(bitmap->ReleaseDC(dc));
     EXPECT_EQ(Drawn(bitmap), (Colors{kBlue, kRed}));
+}
+
+TEST_F(BitmapObject, RefusesADibThatClaimsMorePixelsThanItsBlockHolds)
+{
+    // Its header claims 30 gigabytes of pixels; the block holds 16 bytes of them.
+    const BITMAPINFOHEADER header = {sizeof header, 100'000, 100'000, 1, 24};
+    const HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, sizeof header + 16);
+    std::memcpy(GlobalLock(dib), &header, sizeof header);
+    GlobalUnlock(dib);
+
+    const Bitmap bitmap = Painted(9, 7);
+    EXPECT_EQ(KitError(bitmap->SetWindowsBitmap(dib)), -9);
+    EXPECT_EQ(SizeOf(bitmap), "0x0");
 }
 
 TEST_F(BitmapObject, IndexesPixelsByTheirOwnCoordinates)
