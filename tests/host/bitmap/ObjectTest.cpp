@@ -330,7 +330,7 @@ TEST_F(Reshaping, ARefusalLeavesThePictureAsItWas)
     EXPECT_EQ(KitError(bitmap->PasteFrom(patch.Get(), &tall)), -11);
     EXPECT_EQ(KitError(bitmap->PasteFrom(grey.Get(), &fitting)), -9);
     EXPECT_EQ(KitError(bitmap->Resize(0, 5, 0)), -13);
-    EXPECT_NE(KitError(bitmap->Resample(LONG_MAX, LONG_MAX, 0)), 0);
+    EXPECT_EQ(bitmap->Resample(LONG_MAX, LONG_MAX, 0), E_OUTOFMEMORY);
     EXPECT_EQ(Stored(bitmap), before);
 }
 
