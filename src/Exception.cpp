@@ -1,6 +1,7 @@
 #include "Exception.h"
 
 #include "framework/Handles.h"
+#include "kit/Result.h"
 
 #include <span>
 
@@ -83,6 +84,11 @@ std::string CQelGdiException::Message() const
     const std::string cause = m_error != 0 ? SystemText(m_error).substr(0, kLongestCause) : "";
     return "Windows " + operation + " operation failed" + suffix + ": " + Place() +
            (cause.empty() ? "" : "\n\nPossible cause: " + cause);
+}
+
+HRESULT CQelKitException::GetHResult() const
+{
+    return m_error == static_cast<int>(kit::Result::NoMemory) ? E_OUTOFMEMORY : E_FAIL;
 }
 
 std::string CQelKitException::Message() const

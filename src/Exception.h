@@ -164,6 +164,8 @@ public:
     }
 
     int Error() const { return m_error; }
+    /// E_FAIL, except that the kit's lack of memory reaches the host as E_OUTOFMEMORY like any other.
+    HRESULT GetHResult() const override;
 
 private:
     std::string Message() const override;

@@ -5,6 +5,7 @@
 #include "framework/Persistence.h"
 
 #include <algorithm>
+#include <new>
 
 namespace qel {
 
@@ -38,11 +39,14 @@ bool IsFreshName(const std::wstring& name)
 }
 
 HRESULT PutInPlace(IStorage& storage, const std::wstring& name) noexcept
-{
+try {
+    const std::wstring fresh = FreshName(name);
     if (const HRESULT result = storage.DestroyElement(name.c_str());
         FAILED(result) && result != STG_E_FILENOTFOUND)
         return result;
-    return storage.RenameElement(FreshName(name).c_str(), name.c_str());
+    return storage.RenameElement(fresh.c_str(), name.c_str());
+} catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
 }
 
 Replacement::Replacement(IStorage& storage, std::vector<std::wstring> names)
@@ -89,7 +93,7 @@ void Replacement::Commit()
         if (name != first && m_written.contains(name) && FAILED(PutInPlace(*m_storage.Get(), name)))
             return;
     }
-    m_storage->RenameElement(FreshName(first).c_str(), first.c_str());
+    PutInPlace(*m_storage.Get(), first);
 }
 
 ReplacedRecord::ReplacedRecord(IStorage& storage, const wchar_t* first)

@@ -18,10 +18,11 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out)
 
 HRESULT ClassFactory::LockServer(BOOL lock)
 {
+    // An unlock without a lock to give back changes nothing.
     if (lock)
-        ModuleLock::Acquire();
+        ModuleLock::LockServer();
     else
-        ModuleLock::Release();
+        ModuleLock::UnlockServer();
     return S_OK;
 }
 

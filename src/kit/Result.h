@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -29,12 +30,32 @@ constexpr bool Failed(Result result)
     return result != Result::Success;
 }
 
-/// Runs work that uses the standard containers and turns their failure to allocate into a result.
+/// The codec libraries tell a failed allocation as they tell a damaged file, and may even go on without what
+/// they could not hold. Their allocators and error handlers count it here instead.
+inline std::atomic<unsigned> libraryLacksOfMemory;
+
+inline void NoteLibraryLackOfMemory()
+{
+    ++libraryLacksOfMemory;
+}
+
+/// A library allocator's answer, counted when there was no room.
+inline void* NotedIfNull(void* block)
+{
+    if (!block)
+        NoteLibraryLackOfMemory();
+    return block;
+}
+
+/// Runs work that uses the standard containers or the codec libraries, and turns their failure to allocate
+/// into a result.
 template <class Work>
 Result CatchNoMemory(Work&& work)
 {
+    const unsigned lacks = libraryLacksOfMemory;
     try {
-        return work();
+        const Result result = work();
+        return libraryLacksOfMemory != lacks ? Result::NoMemory : result;
     } catch (const std::bad_alloc&) {
         return Result::NoMemory;
     } catch (const std::length_error&) {

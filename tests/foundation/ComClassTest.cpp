@@ -70,6 +70,8 @@ TEST(ErrorBoundary, EachFormConvertsEachKindOfFailure)
     } cases[] = {
         {Throws(CQelOleException(E_HANDLE)), E_HANDLE, E_HANDLE, E_UNEXPECTED, true},
         {Throws(CQelMemoryException()), E_OUTOFMEMORY, E_OUTOFMEMORY, E_UNEXPECTED, true},
+        {Throws(CQelKitException(-9)), E_FAIL, E_FAIL, E_UNEXPECTED, true},
+        {Throws(CQelKitException(-1)), E_OUTOFMEMORY, E_OUTOFMEMORY, E_UNEXPECTED, true},
         {Throws(FrameworkOleException(E_ABORT)), E_ABORT, E_ABORT, E_ABORT},
         {Throws(FrameworkArchiveException(ArchiveCause::BadSchema)), E_UNEXPECTED, E_UNEXPECTED,
          E_UNEXPECTED},

@@ -83,6 +83,21 @@ TEST(KitDib, ReadsEveryFormAndRefusesItCutShort)
     }
 }
 
+TEST(KitDib, RefusesAClaimBeyondItsBlockBeforeAllocating)
+{
+    Bitmap bitmap;
+    const Bytes huge = Dib({.biWidth = 100'000, .biHeight = 100'000, .biBitCount = 24}, Bytes(16));
+    EXPECT_EQ(kit::FromDib(huge, bitmap), Result::BadFormat);
+
+    // The last row may lack its padding, and runs may end the picture anywhere.
+    ASSERT_DONE(kit::FromDib(Dib({.biWidth = 1, .biHeight = 2, .biBitCount = 24}, Bytes(4 + 3)), bitmap));
+    ASSERT_DONE(kit::FromDib(
+        Dib({.biWidth = 100'000, .biHeight = 100, .biBitCount = 8, .biCompression = BI_RLE8, .biClrUsed = 1},
+            {0, 0, 0, 0, 0, 1}),
+        bitmap));
+    EXPECT_EQ(bitmap.Height(), 100);
+}
+
 TEST(KitDib, ReadsASectionAtItsOwnDepth)
 {
     for (int bits : {1, 8, kit::kGreyDepth, 32}) {

@@ -74,15 +74,15 @@ void CQelBitmapHandle::WriteEncoded(CQelBitmapCallbacks* callbacks, CQelArchive&
     const Picture picture = View();
     const kit::Bitmap& bitmap = *picture;
     kit::SaveOptions options{.format = format, .qualityFactor = quality};
-    const auto checkEncoded = [this] {
+    const auto checkEncoded = [this](kit::Result result) {
+        CheckKitMemory(SetResult(result));
         if (Failed())
             throw CQelArchiveException(ArchiveCause::Unknown);
     };
 
     if (!archive.CanSeek()) {
         Bytes file;
-        SetResult(kit::SaveMemory(file, bitmap, options));
-        checkEncoded();
+        checkEncoded(kit::SaveMemory(file, bitmap, options));
         archive << static_cast<std::uint32_t>(file.size());
         archive.WriteBlock(file);
         return;
@@ -93,9 +93,9 @@ void CQelBitmapHandle::WriteEncoded(CQelBitmapCallbacks* callbacks, CQelArchive&
     BandRelay relay;
     options.onRows = relay.SaveProgressCallback(callbacks, bitmap.Height());
     const CQelRedirectState redirect(archive, 0);
-    SetResult(kit::SaveFile({}, bitmap, options));
+    const kit::Result result = kit::SaveFile({}, bitmap, options);
     relay.RaiseKeptFailure();
-    checkEncoded();
+    checkEncoded(result);
 
     archive.Seek(countPosition, SeekOrigin::Start);
     archive << redirect.BytesSpanned();
@@ -108,7 +108,7 @@ void CQelBitmapHandle::Read(CQelBitmapCallbacks* callbacks, CQelArchive& archive
     if (ReadIsByReference(archive))
         LoadFile(callbacks, ReadString(archive));
     else if (const Bytes file = archive.ReadBlock(archive.ReadDword()); !file.empty())
-        SetResult(kit::LoadMemory(file, m_bitmap));
+        CheckKitMemory(SetResult(kit::LoadMemory(file, m_bitmap)));
 }
 
 void CQelBitmapHandle::ReadDeferred(CQelArchive& archive)

@@ -16,11 +16,18 @@ bool HoldsAlpha(kit::Format format, int bitsPerPixel)
 }
 
 /// Makes `combined` the image with the inverted mask as its alpha channel.
-bool CombineWithMask(const kit::Bitmap& image, const kit::Bitmap& mask, kit::Bitmap& combined)
+/// The first failure of the steps.
+kit::Result CombineWithMask(const kit::Bitmap& image, const kit::Bitmap& mask, kit::Bitmap& combined)
 {
     kit::Bitmap alpha;
-    return !kit::Failed(alpha.CopyFrom(mask)) && !kit::Failed(kit::Invert(alpha)) &&
-           !kit::Failed(combined.CopyFrom(image)) && !kit::Failed(kit::SetAlpha(combined, alpha));
+    kit::Result result = alpha.CopyFrom(mask);
+    if (!kit::Failed(result))
+        result = kit::Invert(alpha);
+    if (!kit::Failed(result))
+        result = combined.CopyFrom(image);
+    if (!kit::Failed(result))
+        result = kit::SetAlpha(combined, alpha);
+    return result;
 }
 
 } // namespace
@@ -40,7 +47,9 @@ void CQelBitmapHandle::SaveFile(CQelBitmapCallbacks* callbacks, const std::strin
     kit::Bitmap combined;
     if (masked) {
         options.bitsPerPixel = kAlphaBits;
-        if (!CombineWithMask(*picture, *mask->View(), combined))
+        const kit::Result result = CombineWithMask(*picture, *mask->View(), combined);
+        CheckKitMemory(result);
+        if (kit::Failed(result))
             Check(kit::Result::WriteFailed);
     }
 
@@ -48,6 +57,7 @@ void CQelBitmapHandle::SaveFile(CQelBitmapCallbacks* callbacks, const std::strin
     options.onRows = relay.SaveProgressCallback(callbacks, picture->Height());
     const kit::Result result = kit::SaveFile(path, masked ? combined : *picture, options);
     relay.RaiseKeptFailure();
+    CheckKitMemory(result);
     Check(kit::Failed(result) ? kit::Result::WriteFailed : result);
 }
 

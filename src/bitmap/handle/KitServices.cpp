@@ -54,6 +54,12 @@ void CheckKit(kit::Result result, Where where)
         throw CQelKitException(static_cast<int>(result), where);
 }
 
+void CheckKitMemory(kit::Result result, Where where)
+{
+    if (result == kit::Result::NoMemory)
+        CheckKit(result, where);
+}
+
 void SetKitCancelWord(std::int32_t* word)
 {
     kit::SetStatus({word ? KitCancelStatusCallback : nullptr, word});

@@ -25,6 +25,9 @@ inline std::span<BYTE> TrueColorRow(kit::Bitmap& bitmap, int y)
 
 /// Raises the kit's exception with any result but success.
 void CheckKit(kit::Result result, Where where = Where::current());
+/// Raises it only for lack of memory. Where a failure is otherwise tolerated or told by another code, the
+/// host must still learn that memory ran out, since that says nothing about the picture.
+void CheckKitMemory(kit::Result result, Where where = Where::current());
 
 /// Makes the calling thread's operations stop once the word is not 0; null ends that.
 void SetKitCancelWord(std::int32_t* word);

@@ -61,8 +61,10 @@ void WriteAndLeave(int* __restrict sums, const BYTE* __restrict leaving, BYTE* _
 
 CQelMaskBitmap::CQelMaskBitmap(int width, int height)
 {
+    // Beyond the bound the effect is refused as too long, which draws the image without it; a lack of memory
+    // within it fails the drawing.
     if (double(width) * height > kMostPixels)
-        throw CQelMemoryException();
+        throw CQelOleException(E_INVALIDARG);
     CheckKit(m_levels.Allocate(width, height, kit::kGreyDepth));
     std::ranges::fill(m_levels.Pixels(), kFull);
 }

@@ -106,9 +106,13 @@ void CQelRenderContext::RunPass(HDC dc, Pass pass) const
     for (const ComPtr<IQelEffect>& effect : m_effects) {
         if (!effect)
             continue;
-        // An effect that fails is missing from the picture, but the image still belongs there.
+        // An effect that fails is missing from the picture, but the image still belongs there. A picture that
+        // lacks it for want of memory, though, would pass for the whole one.
         const PreservedDC preserved(dc);
-        (effect.Get()->*pass)(dc, &m_request.mapping, &m_bounds, rotation, nullptr, m_coverage.Get(), 0);
+        const HRESULT result =
+            (effect.Get()->*pass)(dc, &m_request.mapping, &m_bounds, rotation, nullptr, m_coverage.Get(), 0);
+        if (result == E_OUTOFMEMORY)
+            PassOnFailure(result, effect);
     }
 }
 

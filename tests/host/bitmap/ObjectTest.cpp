@@ -2,6 +2,7 @@
 
 #include "Bitmaps.h"
 
+#include <cstring>
 #include <thread>
 
 namespace test {
@@ -257,6 +258,19 @@ TEST_F(BitmapObject, ExchangesPicturesWithWindows)
     EXPECT_EQ(Drawn(bitmap), (Colors{kBlue, kRed}));
 }
 
+TEST_F(BitmapObject, RefusesADibThatClaimsMorePixelsThanItsBlockHolds)
+{
+    // Its header claims 30 gigabytes of pixels; the block holds 16 bytes of them.
+    const BITMAPINFOHEADER header = {sizeof header, 100'000, 100'000, 1, 24};
+    const HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, sizeof header + 16);
+    std::memcpy(GlobalLock(dib), &header, sizeof header);
+    GlobalUnlock(dib);
+
+    const Bitmap bitmap = Painted(9, 7);
+    EXPECT_EQ(KitError(bitmap->SetWindowsBitmap(dib)), -9);
+    EXPECT_EQ(SizeOf(bitmap), "0x0");
+}
+
 TEST_F(BitmapObject, IndexesPixelsByTheirOwnCoordinates)
 {
     const Bitmap bitmap = Painted(40, 40);
@@ -316,7 +330,7 @@ TEST_F(Reshaping, ARefusalLeavesThePictureAsItWas)
     EXPECT_EQ(KitError(bitmap->PasteFrom(patch.Get(), &tall)), QelKitResult::SizeMismatch);
     EXPECT_EQ(KitError(bitmap->PasteFrom(grey.Get(), &fitting)), QelKitResult::BadFormat);
     EXPECT_EQ(KitError(bitmap->Resize(0, 5, 0)), QelKitResult::BadParameter);
-    EXPECT_NE(KitError(bitmap->Resample(LONG_MAX, LONG_MAX, 0)), 0);
+    EXPECT_EQ(bitmap->Resample(LONG_MAX, LONG_MAX, 0), E_OUTOFMEMORY);
     EXPECT_EQ(Stored(bitmap), before);
 }
 

@@ -155,6 +155,34 @@ TEST_F(Module, FactoriesRefuseAggregationAndKeepTheModuleLoaded)
     ASSERT_OK(factory->LockServer(FALSE));
 }
 
+TEST_F(Module, ServerLocksAreCountedApartFromObjects)
+{
+    const auto getClassObject = Export<decltype(&DllGetClassObject)>("DllGetClassObject");
+    ComPtr<IClassFactory> factory;
+    ASSERT_OK(getClassObject(CLSID_QelBitmap, IID_PPV_ARGS(&factory)));
+    ComPtr<IQelBitmap> bitmap;
+    ASSERT_OK(factory->CreateInstance(nullptr, IID_PPV_ARGS(&bitmap)));
+
+    // A host that gives back locks that it never took releases nothing of the living objects.
+    for (int unlocks = 0; unlocks < 3; ++unlocks)
+        EXPECT_OK(factory->LockServer(FALSE));
+    factory.Reset();
+    EXPECT_FALSE(ModuleCanUnload());
+    EXPECT_OK(bitmap->Create(2, 2, 24, nullptr));
+    bitmap.Reset();
+    EXPECT_TRUE(ModuleCanUnload());
+
+    // Nor do those unlocks stand against a later lock.
+    ASSERT_OK(getClassObject(CLSID_QelVector, IID_PPV_ARGS(&factory)));
+    ASSERT_OK(factory->LockServer(TRUE));
+    factory.Reset();
+    EXPECT_FALSE(ModuleCanUnload());
+    ASSERT_OK(getClassObject(CLSID_QelVector, IID_PPV_ARGS(&factory)));
+    ASSERT_OK(factory->LockServer(FALSE));
+    factory.Reset();
+    EXPECT_TRUE(ModuleCanUnload());
+}
+
 TEST_F(Module, RegistrationIsUndoneAndItsFailureReported)
 {
     const auto registerServer = Export<HRESULT(WINAPI*)()>("DllRegisterServer");

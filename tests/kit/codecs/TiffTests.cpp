@@ -99,6 +99,64 @@ TEST(Tiff, ReadsEveryCompression)
     EXPECT_EQ(PixelsOf(Loaded(file)), Bytes(16 * 16 * 3, 0x60));
 }
 
+/// Old-style JPEG as older programs wrote it: the tables and the frame header of a JPEG file are
+/// an interchange stream of their own, the scan that follows is the one strip, and the tags are the frame's.
+Bytes OldStyleJpegTiff(const Bytes& jpeg, WORD width, WORD height)
+{
+    constexpr BYTE kStartOfScan = 0xDA;
+    std::size_t scan = 2;
+    while (jpeg.at(scan + 1) != kStartOfScan)
+        scan += 2 + (jpeg.at(scan + 2) << 8 | jpeg.at(scan + 3));
+    scan += 2 + (jpeg.at(scan + 2) << 8 | jpeg.at(scan + 3));
+
+    constexpr WORD kShort = 3, kLong = 4;
+    const struct
+    {
+        WORD tag, type;
+        DWORD count, value;
+    } entries[] = {
+        {TIFFTAG_IMAGEWIDTH, kShort, 1, width},
+        {TIFFTAG_IMAGELENGTH, kShort, 1, height},
+        {TIFFTAG_BITSPERSAMPLE, kShort, 3, 0}, // an offset, set below
+        {TIFFTAG_COMPRESSION, kShort, 1, COMPRESSION_OJPEG},
+        {TIFFTAG_PHOTOMETRIC, kShort, 1, PHOTOMETRIC_YCBCR},
+        {TIFFTAG_STRIPOFFSETS, kLong, 1, 0},
+        {TIFFTAG_SAMPLESPERPIXEL, kShort, 1, 3},
+        {TIFFTAG_ROWSPERSTRIP, kShort, 1, height},
+        {TIFFTAG_STRIPBYTECOUNTS, kLong, 1, DWORD(jpeg.size() - scan)},
+        {TIFFTAG_PLANARCONFIG, kShort, 1, PLANARCONFIG_CONTIG},
+        {TIFFTAG_JPEGPROC, kShort, 1, JPEGPROC_BASELINE},
+        {TIFFTAG_JPEGIFOFFSET, kLong, 1, 0},
+        {TIFFTAG_JPEGIFBYTECOUNT, kLong, 1, DWORD(scan)},
+        {TIFFTAG_YCBCRSUBSAMPLING, kShort, 2, 2 | 2 << 16},
+    };
+    const DWORD samples = 8 + 2 + sizeof entries + 4;
+    const DWORD start = samples + 6;
+    test::Record file;
+    file.Put(Hex("49 49 2A 00"), DWORD(8), WORD(std::size(entries)));
+    for (auto [tag, type, count, value] : entries) {
+        value = tag == TIFFTAG_BITSPERSAMPLE  ? samples
+                : tag == TIFFTAG_STRIPOFFSETS ? start + DWORD(scan)
+                : tag == TIFFTAG_JPEGIFOFFSET ? start
+                                              : value;
+        file.Put(tag, type, count, value);
+    }
+    file.Put(DWORD(0), WORD(8), WORD(8), WORD(8), jpeg);
+    return file;
+}
+
+TEST(Tiff, ReadsOldStyleJpeg)
+{
+    // The pixels are those that Pillow reads from the same file.
+    const Bytes file = OldStyleJpegTiff(Saved(Gradient(8, 4), {Format::Jpeg, 24, 12}), 8, 4);
+    EXPECT_EQ(InfoOf(file).bitsPerPixel, 24);
+    EXPECT_EQ(PixelsOf(Loaded(file)),
+              Hex("00 0B B5 00 0E B8 3E 0A B5 41 0D B8 7D 0B B2 81 0F B6 BE 0B B4 C0 0D B6 "
+                  "1F 30 DA 22 33 DD 63 2F DA 66 32 DD A2 30 D7 A6 34 DB E3 30 D9 E5 32 DB "
+                  "00 8D B5 00 8F B7 39 8B B4 3D 8F B8 7A 8D B3 7D 90 B6 B9 8B B5 BC 8E B8 "
+                  "1B B1 D9 1E B4 DC 5E B0 D9 62 B4 DD 9E B1 D7 A2 B5 DB DE B0 DA E1 B3 DD"));
+}
+
 TEST(Tiff, CutsTilesAtTheEdges)
 {
     const std::vector tiles{Bytes(256, 1), Bytes(256, 2), Bytes(256, 3), Bytes(256, 4)};

@@ -2,7 +2,11 @@
 
 #include "kit/codecs/io/ErrorTrap.h"
 
+#include "kit/Result.h"
+
 #include <png.h>
+
+#include <cstdlib>
 
 namespace kit {
 
@@ -13,6 +17,17 @@ inline void OnPngError(png_structp codec, png_const_charp)
 }
 
 inline void OnPngWarning(png_structp, png_const_charp) {}
+
+/// libpng's allocator, which its zlib streams use too.
+inline png_voidp PngAllocate(png_structp, png_alloc_size_t bytes)
+{
+    return NotedIfNull(std::malloc(bytes));
+}
+
+inline void PngFree(png_structp, png_voidp block)
+{
+    std::free(block);
+}
 
 /// The significant bits of each sample of a file that holds a 16-bit bitmap, which other programs write too.
 constexpr png_byte kPackedSampleBits = 5;

@@ -36,7 +36,8 @@ private:
 
     Input& m_input;
     ErrorTrap m_trap;
-    png_structp m_codec = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_trap, OnPngError, OnPngWarning);
+    png_structp m_codec = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &m_trap, OnPngError, OnPngWarning,
+                                                   nullptr, PngAllocate, PngFree);
     png_infop m_header = png_create_info_struct(m_codec);
     bool m_packed = false;
 };

@@ -35,7 +35,7 @@ private:
     // The deflate state of a picture is as large as that of any other.
     png_structp m_codec = png_create_write_struct_2(
         PNG_LIBPNG_VER_STRING, &m_trap, OnPngError, OnPngWarning, nullptr,
-        [](png_structp, png_alloc_size_t size) { return ReusedMemory::Take(size); },
+        [](png_structp, png_alloc_size_t size) { return NotedIfNull(ReusedMemory::Take(size)); },
         [](png_structp, png_voidp block) { ReusedMemory::Give(block); });
     png_infop m_header = png_create_info_struct(m_codec);
 };

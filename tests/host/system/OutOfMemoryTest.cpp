@@ -1,0 +1,170 @@
+// Memory that runs out at any moment of a host's work.
+
+#include "support/Archives.h"
+#include "support/FailingAllocations.h"
+#include "support/Portrait.h"
+#include "support/Streams.h"
+
+#include <map>
+
+namespace test {
+namespace {
+
+using OutOfMemory = HostTest;
+
+constexpr int kPageSide = 64;
+
+// The same identities in every run, so that every run stores its images under the same names.
+constexpr GUID kPhotograph = QelGuid("0D7E1C52-5A61-4D0B-9E0A-6B1F00000001");
+constexpr GUID kCaption = QelGuid("0D7E1C52-5A61-4D0B-9E0A-6B1F00000002");
+constexpr GUID kPage = QelGuid("0D7E1C52-5A61-4D0B-9E0A-6B1F00000003");
+
+/// What a host keeps of its work: the drawn page and every stream of the stored album.
+struct Work
+{
+    /// The first answer that was not S_OK, and the step that gave it.
+    HRESULT failure = S_OK;
+    int failedStep = 0;
+    std::wstring description;
+    std::vector<COLORREF> pixels;
+    std::map<std::wstring, Bytes> stored;
+
+    bool operator==(const Work&) const = default;
+};
+
+void ReadStreams(IStorage* storage, const std::wstring& path, std::map<std::wstring, Bytes>& streams)
+{
+    ComPtr<IEnumSTATSTG> elements;
+    Must(storage->EnumElements(0, nullptr, 0, &elements));
+    for (STATSTG element; elements->Next(1, &element, nullptr) == S_OK;) {
+        const std::wstring name = path + L"/" + element.pwcsName;
+        if (element.type == STGTY_STREAM) {
+            streams[name] = ReadElement(storage, element.pwcsName);
+        } else {
+            ComPtr<IStorage> inner;
+            Must(storage->OpenStorage(element.pwcsName, nullptr, kReadOnly, nullptr, 0, &inner));
+            ReadStreams(inner.Get(), name, streams);
+        }
+        CoTaskMemFree(element.pwcsName);
+    }
+}
+
+template <class Interface>
+HRESULT Make(REFCLSID classId, ComPtr<Interface>& object)
+{
+    return CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&object));
+}
+
+/// A photograph loaded, made grey and turned, set on a page with a caption and a shadow, drawn and stored in
+/// an album, which is then left as a careful host leaves it, to learn whether it was written back, and opened
+/// once more. It stops at the first call that does not answer S_OK.
+Work DoWork(const Bytes& jpeg)
+{
+    Work work;
+    int steps = 0;
+    const auto ok = [&](HRESULT result) {
+        ++steps;
+        if (result != S_OK) {
+            work.failure = result;
+            work.failedStep = steps;
+            work.description = TakeErrorInfo().description;
+        }
+        return result == S_OK;
+    };
+
+    ComPtr<IQelBitmap> bitmap;
+    if (!ok(Make(CLSID_QelBitmap, bitmap)) || !ok(bitmap->LoadFileFromStream(MemoryStream(jpeg).Get(), 0)) ||
+        !ok(bitmap->GreyScale()) || !ok(bitmap->Rotate(0.1f)))
+        return work;
+
+    ComPtr<IQelBitmapImage> holder;
+    Image photograph, page, caption;
+    ComPtr<IQelTextContent> text;
+    ComPtr<IQelEffect> shadow;
+    ComPtr<IQelEffectList> effects;
+    ComPtr<IQelCompositeImage> items;
+    const CQelSize size = {QelUnit::Pixels, double(kPageSide), double(kPageSide)};
+    const CQelFrame photographFrame{QelUnit::Pixels, 30, 28, 44, 36, 0.05};
+    const CQelFrame captionFrame{QelUnit::Pixels, 32, 56, 56, 12};
+    const CQelClip noClip;
+    if (!ok(Make(CLSID_QelBitmapImage, holder)) || !ok(holder->PutBitmap(bitmap.Get())) ||
+        !ok(holder.As(&photograph)) || !ok(photograph->PutObjectID(&kPhotograph)) ||
+        !ok(Make(CLSID_QelDropShadowEffect, shadow)) ||
+        !ok(shadow->SetParameters(_bstr_t(L"distance=0.1,size=0.1"))) || !ok(holder.As(&effects)) ||
+        !ok(effects->Append(shadow.Get())) || !ok(Make(CLSID_QelTextImage, text)) ||
+        !ok(text->InsertText(L"Ann", 3)) || !ok(text.As(&caption)) || !ok(caption->PutObjectID(&kCaption)) ||
+        !ok(Make(CLSID_QelCompositeImage, page)) || !ok(page->PutObjectID(&kPage)) ||
+        !ok(page->PutSize(&size)) || !ok(page.As(&items)) ||
+        !ok(items->AddItem({}, nullptr, &photographFrame, &noClip, photograph.Get())) ||
+        !ok(items->AddItem({}, nullptr, &captionFrame, &noClip, caption.Get())))
+        return work;
+
+    const Canvas canvas(kPageSide, kPageSide);
+    if (!ok(Draw(page, canvas)))
+        return work;
+    work.pixels = canvas.Pixels();
+
+    const auto storage = MemoryStorage();
+    ComPtr<IQelImageArchive> archive;
+    if (!ok(Make(CLSID_QelImageArchive, archive)) || !ok(archive->AttachStorage(storage.Get())) ||
+        !ok(archive->AddImage(Named(L"page"), page.Get(), nullptr)) ||
+        !ok(archive->AttachStorage(MemoryStorage().Get())))
+        return work;
+    // A write-back that failed after it counted answers S_OK and leaves fresh copies, which the next writable
+    // attachment puts in place: compare the albums as that leaves them.
+    ComPtr<IQelImageArchive> reopened;
+    if (!ok(Make(CLSID_QelImageArchive, reopened)) || !ok(reopened->AttachStorage(storage.Get())) ||
+        !ok(reopened->ContainsImage(Named(L"page"))) || !ok(reopened->AttachStorage(MemoryStorage().Get())))
+        return work;
+    ReadStreams(storage.Get(), L"", work.stored);
+    return work;
+}
+
+Bytes Photograph()
+{
+    const Portrait portrait(160, 120, kGreenScreen);
+    const auto bitmap = Create<IQelBitmap>(CLSID_QelBitmap);
+    Must(bitmap->SetWindowsBitmap(portrait.ToDib()));
+    const auto file = MemoryStream();
+    Must(bitmap->SaveFileToStream(file.Get(), QelFormatJpeg, 24, 2));
+    return StreamBytes(file.Get());
+}
+
+TEST_F(OutOfMemory, EveryFailedAllocationFailsTheCallOrChangesNothing)
+{
+    const Bytes jpeg = Photograph();
+    // Once first, so that what the module makes once for the process is made.
+    DoWork(jpeg);
+    FailingAllocations allocations(GetModuleHandleA("qelImage.dll"));
+    const Work expected = DoWork(jpeg);
+    const long count = allocations.Count();
+    ASSERT_OK(expected.failure);
+    ASSERT_FALSE(expected.stored.empty());
+
+    int failedCalls = 0;
+    for (long n = 1; n <= count; ++n) {
+        allocations.Fail(n);
+        const Work work = DoWork(jpeg);
+        const std::string failed = allocations.Failed();
+        allocations.Fail(0);
+        SCOPED_TRACE("failing allocation " + std::to_string(n) + " of " + std::to_string(count) + ", " +
+                     failed);
+        if (work.failure == S_OK) {
+            EXPECT_TRUE(work.pixels == expected.pixels) << "the page was drawn otherwise";
+            EXPECT_TRUE(work.stored == expected.stored) << "the album was stored otherwise";
+        } else {
+            ++failedCalls;
+            EXPECT_EQ(work.failure, E_OUTOFMEMORY)
+                << "at step " << work.failedStep << ": " << testing::PrintToString(work.description);
+            // What failed leaves nothing behind that changes the next run.
+            const Work again = DoWork(jpeg);
+            EXPECT_TRUE(again == expected);
+        }
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(failedCalls, 0);
+}
+
+} // namespace
+} // namespace test
