@@ -144,13 +144,18 @@ void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
     const std::size_t count = static_cast<std::size_t>(m_columns) * m_rows;
     for (auto* plane : {&m_luma, &m_red, &m_blue, &m_lumaVariance})
         plane->resize(count);
-    for (int y = 0, i = 0; y < m_rows; ++y) {
-        for (const Pixel pixel : std::span(image.Row(top + y) + left, m_columns)) {
-            const Color color = ColorOf(pixel);
-            const float luma = LumaOf(color);
-            m_luma[i] = luma;
-            m_red[i] = color.red - luma;
-            m_blue[i++] = color.blue - luma;
+    for (int y = 0; y < m_rows; ++y) {
+        const Pixel* const pixels = image.Row(top + y) + left;
+        const std::size_t row = static_cast<std::size_t>(y) * m_columns;
+        float* const luma = &m_luma[row];
+        float* const red = &m_red[row];
+        float* const blue = &m_blue[row];
+#pragma GCC ivdep
+        for (int x = 0; x < m_columns; ++x) {
+            const Color color = ColorOf(pixels[x]);
+            luma[x] = LumaOf(color);
+            red[x] = color.red - luma[x];
+            blue[x] = color.blue - luma[x];
         }
     }
 

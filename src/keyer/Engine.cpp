@@ -6,12 +6,38 @@
 #include "keyer/Corrections.h"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 
 namespace keyer {
 namespace {
 
 constexpr std::size_t kMostUndoSteps = 64;
+
+/// A matte's buffers come to tens of megabytes, and fresh memory costs more than keying does; hosts make an
+/// engine for each mask and drawing. So the last engine's matte waits here for the next one, whichever thread
+/// it keys on.
+class KeptMatte
+{
+public:
+    std::unique_ptr<Matte> Take()
+    {
+        const std::scoped_lock lock(m_lock);
+        return m_kept ? std::move(m_kept) : std::make_unique<Matte>();
+    }
+    void Keep(std::unique_ptr<Matte> matte) noexcept
+    {
+        const std::scoped_lock lock(m_lock);
+        m_kept = std::move(matte);
+    }
+
+private:
+    std::mutex m_lock;
+    std::unique_ptr<Matte> m_kept;
+};
+
+KeptMatte g_keptMatte;
 constexpr int kNoBackdrop = -1;
 
 std::vector<Color> ColorsOf(const Pixel* pixels, int count)
@@ -50,6 +76,13 @@ class Engine final : public qel::IQelPrimatteEngine
 {
 public:
     explicit Engine(int leastChroma) : m_leastChroma(leastChroma) {}
+    ~Engine()
+    {
+        if (m_matte)
+            g_keptMatte.Keep(std::move(m_matte));
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     void Reset() override { SetSettings(""); }
 
@@ -203,11 +236,13 @@ public:
         if (!image || width <= 0 || rows <= 0)
             return;
         try {
-            m_matte.Prepare(m_settings, {image, width, rows});
+            if (!m_matte)
+                m_matte = g_keptMatte.Take();
+            m_matte->Prepare(m_settings, {image, width, rows});
             std::vector<std::uint8_t> alpha(width);
             std::vector<Color> subject(foreground || composite ? width : 0);
             for (int y = 0, at = 0; y < rows; ++y, at += width) {
-                m_matte.SolveRow(y, alpha.data(), subject.empty() ? nullptr : subject.data());
+                m_matte->SolveRow(y, alpha.data(), subject.empty() ? nullptr : subject.data());
                 if (foreground)
                     Compose(subject.data(), alpha.data(), nullptr, foreground + at, width);
                 if (composite)
@@ -290,8 +325,8 @@ private:
     Settings m_settings;
     std::vector<Settings> m_undo;
     std::vector<Settings> m_redo;
-    /// Kept so that the bands of one image share its memory.
-    Matte m_matte;
+    /// Kept so that the bands of one image share its memory, and handed on to the next engine.
+    std::unique_ptr<Matte> m_matte;
 };
 
 } // namespace

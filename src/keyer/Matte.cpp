@@ -4,6 +4,7 @@
 
 #include "framework/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace keyer {
@@ -55,6 +56,7 @@ void Matte::Prepare(const Settings& settings, const Image& image)
     }
     FindEdges();
     PlaceProbes();
+    SplitChannels();
 }
 
 void Matte::KeyByColor()
@@ -93,17 +95,54 @@ void Matte::FindEdges()
     SpreadBits(m_nearby, m_nearbyStride, 2 * m_reach + 1);
 }
 
-void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject) const
+void Matte::SplitChannels()
+{
+    const int count = m_reach == 0 ? 0 : static_cast<int>(m_alpha.size());
+    for (auto* channel : {&m_red, &m_green, &m_blue})
+        channel->resize(count);
+    const Pixel* const pixels = m_image.pixels;
+    std::uint8_t* const red = m_red.data();
+    std::uint8_t* const green = m_green.data();
+    std::uint8_t* const blue = m_blue.data();
+#pragma GCC ivdep
+    for (int i = 0; i < count; ++i) {
+        red[i] = static_cast<std::uint8_t>(pixels[i].red >> 8);
+        green[i] = static_cast<std::uint8_t>(pixels[i].green >> 8);
+        blue[i] = static_cast<std::uint8_t>(pixels[i].blue >> 8);
+    }
+}
+
+// Away from the sides, a run of edge pixels is probed together.
+void Matte::ProbeRun(int y, int x, const std::uint8_t* nearby)
+{
+    const int end = m_image.width - m_reach;
+    if (y < m_reach || y >= m_image.height - m_reach || x < m_reach || x >= end)
+        return;
+    int last = x;
+    while (last + 1 < end && nearby[last + 1] == kEdge)
+        ++last;
+    ProbeRow(y, x, last);
+}
+
+void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject)
 {
     const int width = m_image.width;
     const Pixel* const pixels = m_image.Row(y);
     const std::uint8_t* const byColor = &m_alpha[y * width];
     const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
 
+    m_probedFirst = 0;
+    m_probedLast = -1;
+    const auto refine = [&](int x) {
+        if (x > m_probedLast)
+            ProbeRun(y, x, nearby);
+        return Refine(x, y);
+    };
+
     if (subject) {
         for (int x = 0; x < width; ++x) {
             const Color color = ColorOf(pixels[x]);
-            const Estimate estimate = nearby[x] == kEdge ? Refine(x, y) : FromColor(color, byColor[x]);
+            const Estimate estimate = nearby[x] == kEdge ? refine(x) : FromColor(color, byColor[x]);
             alpha[x] = m_levels[estimate.alpha];
             subject[x] = Subject(color, estimate);
         }
@@ -111,7 +150,7 @@ void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject) const
     }
     const std::uint8_t* const levels = m_levels.data();
     for (int x = 0; x < width; ++x)
-        alpha[x] = levels[nearby[x] == kEdge ? Refine(x, y).alpha : byColor[x]];
+        alpha[x] = levels[nearby[x] == kEdge ? refine(x).alpha : byColor[x]];
 }
 
 /// With no backdrop in sight, all of the colour's share is taken to be backdrop.

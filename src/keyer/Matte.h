@@ -16,7 +16,7 @@ public:
     void Prepare(const Settings& settings, const Image& image);
 
     /// One row's opacities, and if `subject` is given the subject's colours multiplied by them.
-    void SolveRow(int y, std::uint8_t* alpha, Color* subject) const;
+    void SolveRow(int y, std::uint8_t* alpha, Color* subject);
 
 private:
     struct Estimate
@@ -41,7 +41,14 @@ private:
     void KeyByColor();
     void FindEdges();
     void PlaceProbes();
+    void SplitChannels();
 
+    /// Probes a row's pixels from `first` to `last`, which must lie a reach from every side, all at once.
+    void ProbeRow(int y, int first, int last);
+    /// Probes the run of edge pixels from `x` on, as far as `ProbeRow` may.
+    void ProbeRun(int y, int x, const std::uint8_t* nearby);
+    /// What the probes find, from `ProbeRow` where it looked.
+    Surroundings Around(int x, int y) const;
     Surroundings Probe(int x, int y) const;
     Estimate Refine(int x, int y) const;
     Estimate FromColor(Color color, int alpha) const;
@@ -74,6 +81,20 @@ private:
     /// The kinds of pixel within reach of each pixel, in rows of `m_nearbyStride`.
     std::vector<std::uint8_t> m_nearby;
     int m_nearbyStride = 0;
+
+    /// The image's channels apart, which the probes of a row read side by side.
+    std::vector<std::uint8_t> m_red;
+    std::vector<std::uint8_t> m_green;
+    std::vector<std::uint8_t> m_blue;
+    /// What `ProbeRow` found for each pixel of the row: the backdrop's sum and count, and the probes that
+    /// found a subject, one bit each.
+    std::vector<std::int16_t> m_backdropRed;
+    std::vector<std::int16_t> m_backdropGreen;
+    std::vector<std::int16_t> m_backdropBlue;
+    std::vector<std::uint8_t> m_backdropCount;
+    std::vector<std::uint32_t> m_subjectProbes;
+    int m_probedFirst = 0;
+    int m_probedLast = -1;
 };
 
 } // namespace keyer

@@ -5,6 +5,7 @@
 
 #include "framework/Numbers.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -73,6 +74,63 @@ Matte::Surroundings Matte::Probe(int x, int y) const
     return around;
 }
 
+// The same probes as `Probe`, each in one pass along the row, which the compiler vectorises.
+void Matte::ProbeRow(int y, int first, int last)
+{
+    const int count = last - first + 1;
+    for (auto* sums : {&m_backdropRed, &m_backdropGreen, &m_backdropBlue})
+        sums->assign(count, 0);
+    m_backdropCount.assign(count, 0);
+    m_subjectProbes.assign(count, 0);
+    m_probedFirst = first;
+    m_probedLast = last;
+
+    const std::size_t start = static_cast<std::size_t>(y) * m_image.width + first;
+    const std::uint8_t* const alpha = &m_alpha[start];
+    const std::uint8_t* const red = &m_red[start];
+    const std::uint8_t* const green = &m_green[start];
+    const std::uint8_t* const blue = &m_blue[start];
+    std::int16_t* const backdropRed = m_backdropRed.data();
+    std::int16_t* const backdropGreen = m_backdropGreen.data();
+    std::int16_t* const backdropBlue = m_backdropBlue.data();
+    std::uint8_t* const backdropCount = m_backdropCount.data();
+    std::uint32_t* const subjects = m_subjectProbes.data();
+    for (int i = 0; i < kProbes; ++i) {
+        const int at = m_probes[i].offset;
+        const int back = m_probes[i].halfBack;
+        const std::uint32_t bit = 1u << i;
+        // Without branches, or the loops are not vectorised.
+#pragma GCC ivdep
+        for (int x = 0; x < count; ++x) {
+            const auto isBackdrop = static_cast<std::uint8_t>(-static_cast<int>(alpha[x + at] == 0));
+            backdropRed[x] = static_cast<std::int16_t>(backdropRed[x] + (red[x + at] & isBackdrop));
+            backdropGreen[x] = static_cast<std::int16_t>(backdropGreen[x] + (green[x + at] & isBackdrop));
+            backdropBlue[x] = static_cast<std::int16_t>(backdropBlue[x] + (blue[x + at] & isBackdrop));
+            backdropCount[x] = static_cast<std::uint8_t>(backdropCount[x] + (isBackdrop & 1));
+        }
+#pragma GCC ivdep
+        for (int x = 0; x < count; ++x) {
+            const bool between = (alpha[x] != kOpaque) | (alpha[x + back] < kOpaque - kNotNoise);
+            const bool subject = (alpha[x + at] == kOpaque) & between;
+            subjects[x] |= bit & -static_cast<std::uint32_t>(subject);
+        }
+    }
+}
+
+Matte::Surroundings Matte::Around(int x, int y) const
+{
+    if (x < m_probedFirst || x > m_probedLast)
+        return Probe(x, y);
+    const int i = x - m_probedFirst;
+    Surroundings around;
+    around.backdropSum = {m_backdropRed[i], m_backdropGreen[i], m_backdropBlue[i]};
+    around.backdropCount = m_backdropCount[i];
+    const Pixel* const centre = &m_image.pixels[static_cast<std::size_t>(y) * m_image.width + x];
+    for (std::uint32_t bits = m_subjectProbes[i]; bits != 0; bits &= bits - 1)
+        around.subjects[around.subjectCount++] = centre + m_probes[std::countr_zero(bits)].offset;
+    return around;
+}
+
 Matte::Estimate Matte::Refine(int x, int y) const
 {
     const Color color = ColorOf(m_image.Row(y)[x]);
@@ -80,7 +138,7 @@ Matte::Estimate Matte::Refine(int x, int y) const
     if (byColor == 0 && !m_settings.strands)
         return FromColor(color, byColor);
 
-    const Surroundings around = Probe(x, y);
+    const Surroundings around = Around(x, y);
     if (around.backdropCount == 0)
         return FromColor(color, byColor);
 

@@ -127,6 +127,8 @@ TEST_F(Engine, KeysOrdinaryScreensWithoutSettings)
     }
 }
 
+// With its margin on every side a band is keyed away from its sides, where the engine probes whole runs of
+// pixels at once, and the whole near them, where it probes each pixel alone: the two must agree.
 TEST_F(Engine, BandsWithTheirMarginKeyAsTheWhole)
 {
     const Portrait portrait(240, 160, kGreenScreen);
@@ -141,15 +143,23 @@ TEST_F(Engine, BandsWithTheirMarginKeyAsTheWhole)
         const Keyed whole = Key(image, width);
 
         constexpr int kRows = 32;
+        const int bandWidth = width + 2 * margin;
         for (int top = 0; top < portrait.height; top += kRows) {
             Pixels16 band;
-            for (int y = top - margin; y < top + kRows + margin; ++y)
-                std::copy_n(&image[std::clamp(y, 0, portrait.height - 1) * width], width,
-                            back_inserter(band));
-            const Keyed part = Key(band, width);
+            for (int y = top - margin; y < top + kRows + margin; ++y) {
+                for (int x = -margin; x < width + margin; ++x)
+                    band.push_back(
+                        image[std::clamp(y, 0, portrait.height - 1) * width + std::clamp(x, 0, width - 1)]);
+            }
+            const Keyed part = Key(band, bandWidth);
             const auto same = [&](const auto& ofBand, const auto& ofWhole) {
-                return std::ranges::equal(std::span(ofBand).subspan(margin * width, kRows * width),
-                                          std::span(ofWhole).subspan(top * width, kRows * width));
+                for (int row = 0; row < kRows; ++row) {
+                    if (!std::ranges::equal(
+                            std::span(ofBand).subspan((margin + row) * bandWidth + margin, width),
+                            std::span(ofWhole).subspan((top + row) * width, width)))
+                        return false;
+                }
+                return true;
             };
             EXPECT_TRUE(same(part.alpha, whole.alpha) && same(part.composite, whole.composite)) << top;
         }
