@@ -4,7 +4,7 @@ add_compile_definitions(NOMINMAX STRICT _WIN32_WINNT=0x0601)
 add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 add_link_options(-static -Wl,--dynamicbase,--nxcompat,--no-insert-timestamp)
 if(QEL_CHECKED)
-    add_compile_definitions(_GLIBCXX_ASSERTIONS)
+    add_compile_definitions(QEL_CHECKED _GLIBCXX_ASSERTIONS)
     add_compile_options(-fsanitize=undefined,float-cast-overflow -fsanitize-undefined-trap-on-error)
 endif()
 

@@ -10,6 +10,7 @@
 
 #include "ErrorBoundary.h"
 #include "Exception.h"
+#include "Reentry.h"
 #include "framework/Automation.h"
 #include "framework/CommandTarget.h"
 
@@ -73,6 +74,7 @@ protected:
     {
         // A sink or a callback may give up the host's last reference in the middle of the work.
         const ComPtr<CQelComClass> object(&this->Object());
+        const CallIn callIn;
         try {
             if constexpr (std::is_void_v<decltype(work())>) {
                 work();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoadListener.h"
+#include "Reentry.h"
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/Callbacks.h"
 #include "framework/CriticalSection.h"
@@ -189,11 +190,14 @@ private:
 
         Lock lock;
         SharedData data;
+        /// Only `Own` and `Replace` mark the bitmap held, since the work of a reader is not lost.
+        [[no_unique_address]] HoldMark::Hold hold;
     };
 
     /// The data as it is, shared or not.
     Access Read() const;
-    /// Data of this bitmap's own, with copies of the images if it was shared.
+    /// Data of this bitmap's own, with copies of the images if it was shared. An operation that holds the
+    /// data would lose its work to that copy, so the checked build traps this call from inside one.
     Access Own();
     /// The same, for an operation that changes the picture.
     Access Edit();
@@ -208,6 +212,7 @@ private:
     static CQelBitmap WithoutDraft(const CQelBitmapHandle& image);
 
     mutable CriticalSection m_mutex;
+    [[no_unique_address]] mutable HoldMark m_held;
     SharedData m_data;
     CQelBitmapCallbacks m_callbacks;
     std::vector<kit::BitmapDC> m_contexts;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace qel {
@@ -19,13 +20,17 @@ public:
     Immovable& operator=(const Immovable&) = delete;
 };
 
-/// Owns a handle that `Close` gives back. Empty when the call that should have made the handle failed.
-template <class Handle, auto Close>
+/// Owns a handle that `Close` gives back. Empty when the call that should have made the handle failed, which
+/// answers null or, for some kinds of handle, `kInvalid`.
+template <class Handle, auto Close, std::intptr_t kInvalid = 0>
 class Owned
 {
 public:
     Owned() = default;
-    explicit Owned(Handle handle) : m_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    explicit Owned(Handle handle)
+        : m_handle(reinterpret_cast<std::intptr_t>(handle) == kInvalid ? nullptr : handle)
+    {
+    }
     Owned(Owned&& other) noexcept : m_handle(other.Release()) {}
     Owned& operator=(Owned other) noexcept
     {
@@ -52,6 +57,9 @@ public:
             Close(Release());
     }
 
+    /// Gives back the handle held and takes `handle`, as the constructor does.
+    void Reset(Handle handle) { *this = Owned(handle); }
+
 private:
     Handle m_handle = nullptr;
 };
@@ -65,7 +73,9 @@ using GdiBitmap = Owned<HBITMAP, DeleteObject>;
 using OwnedDC = Owned<HDC, DeleteDC>;
 using Metafile = Owned<HMETAFILE, DeleteMetaFile>;
 using EnhancedMetafile = Owned<HENHMETAFILE, DeleteEnhMetaFile>;
-using FileHandle = Owned<HANDLE, CloseHandle>;
+/// INVALID_HANDLE_VALUE, which `CreateFile` alone answers when it fails.
+constexpr std::intptr_t kInvalidFile = -1;
+using FileHandle = Owned<HANDLE, CloseHandle, kInvalidFile>;
 using GlobalMemory = Owned<HGLOBAL, GlobalFree>;
 using Library = Owned<HMODULE, FreeLibrary>;
 using RegistryKey = Owned<HKEY, RegCloseKey>;

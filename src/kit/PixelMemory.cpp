@@ -58,10 +58,10 @@ constinit LargeBlocks largeBlocks;
 PixelMemory::PixelMemory(std::size_t size, Contents contents)
 {
     if (size < kLargeBlock) {
-        *m_small.Put() = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size);
+        m_small.Reset(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
         m_data = static_cast<BYTE*>(m_small.Get());
     } else {
-        *m_large.Put() = largeBlocks.Take(size, contents);
+        m_large.Reset(largeBlocks.Take(size, contents));
         m_data = static_cast<BYTE*>(m_large.Get());
     }
 }

@@ -36,8 +36,8 @@ Result Manager::Open(HWND window)
         return Result::ModuleMissing;
 
     if (!window)
-        *m_hiddenWindow.Put() =
-            CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        m_hiddenWindow.Reset(
+            CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
     m_window = window ? window : m_hiddenWindow.Get();
     m_application = kApplication;
     const Answer answer = Call(nullptr, Data::Parent, Message::OpenManager, &m_window);

@@ -44,9 +44,10 @@ CQelBitmap::Access CQelBitmap::Read() const
 CQelBitmap::Access CQelBitmap::Own()
 {
     Lock lock(m_mutex);
+    m_held.MustNotBeHeld();
     if (m_data.use_count() > 1)
         m_data = m_data->CopyWithImages();
-    return {std::move(lock), m_data};
+    return {std::move(lock), m_data, HoldMark::Hold(m_held)};
 }
 
 CQelBitmap::Access CQelBitmap::Edit()
@@ -59,10 +60,11 @@ CQelBitmap::Access CQelBitmap::Edit()
 CQelBitmap::Access CQelBitmap::Replace()
 {
     Lock lock(m_mutex);
+    m_held.MustNotBeHeld();
     if (m_data.use_count() > 1)
         m_data = m_data->CopyWithoutImages();
     m_data->storedImages.reset();
-    return {std::move(lock), m_data};
+    return {std::move(lock), m_data, HoldMark::Hold(m_held)};
 }
 
 void CQelBitmap::MakeUnique()

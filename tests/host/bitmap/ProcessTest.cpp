@@ -153,6 +153,16 @@ TEST_F(Processing, ARowProcessorCanStopAndBeRunAgain)
     EXPECT_EQ(processor.log, "BrPBrP");
 }
 
+TEST_F(Processing, AProcessorMayEditTheBitmapThatItRunsOn)
+{
+    // The edit gets a copy of its own, which the bitmap keeps.
+    const Bitmap bitmap = Painted(5, 4);
+    RowInverter processor(long{QelProcessFinal});
+    processor.answer = [&](long row) { return row == 0 ? bitmap->Invert() : S_OK; };
+    EXPECT_OK(processor.RunOn(bitmap, true));
+    EXPECT_EQ(PixelsOf(bitmap), Picture(5, 4, InvertedPattern));
+}
+
 TEST_F(Processing, AFileProcessorReplacesThePicture)
 {
     const Bitmap bitmap = Painted(5, 4);
