@@ -18,6 +18,15 @@ void NTAPI CountThreads(void*, DWORD reason, void*)
         --runningThreads;
 }
 
+} // namespace
+
+// The runtime's TLS directory calls everything between its sections .CRT$XLA and .CRT$XLZ.
+extern "C" {
+__attribute__((section(".CRT$XLY"), used)) PIMAGE_TLS_CALLBACK qelCountThreads = CountThreads;
+}
+
+namespace test {
+
 int OtherThreadsOfThisProcess()
 {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -28,15 +37,6 @@ int OtherThreadsOfThisProcess()
     CloseHandle(snapshot);
     return count - 1;
 }
-
-} // namespace
-
-// The runtime's TLS directory calls everything between its sections .CRT$XLA and .CRT$XLZ.
-extern "C" {
-__attribute__((section(".CRT$XLY"), used)) PIMAGE_TLS_CALLBACK qelCountThreads = CountThreads;
-}
-
-namespace test {
 
 bool AwaitStartingThreads(DWORD milliseconds)
 {
