@@ -6,6 +6,7 @@
 #include "support/HostStorage.h"
 #include "support/Registry.h"
 #include "support/Streams.h"
+#include "support/Threads.h"
 
 #include <algorithm>
 #include <future>
@@ -51,6 +52,15 @@ std::vector<COLORREF> StoreAndDraw(const Bytes& jpeg)
     const auto storage = MemoryStorage();
     Must(ArchiveIn(storage)->AddImage(Named(L"page"), FullPage(jpeg).Get(), SolidBitmap(kRed).Get()));
     return PixelsOf(ImageIn(ArchiveIn(storage), Named(L"page")));
+}
+
+// A host that ends while a thread of its own is still starting would crash under Wine, so the module adds
+// none.
+TEST_F(System, ThePageStartsNoThread)
+{
+    const int before = OtherThreadsOfThisProcess();
+    StoreAndDraw(SmallJpeg());
+    EXPECT_EQ(OtherThreadsOfThisProcess(), before);
 }
 
 TEST_F(System, AnotherProcessDrawsTheSamePageFromTheArchiveInOneBandAndInSeveral)
