@@ -4,6 +4,7 @@
 #include "support/Streams.h"
 
 #include <cstring>
+#include <functional>
 
 namespace test {
 
@@ -43,6 +44,14 @@ Bytes MemoryFile::Image() const
     return bytes;
 }
 
+Record Placement()
+{
+    const std::uint16_t zero = 0;
+    return Record()
+        .Put(Hex("0001"), QelUnit::Fraction, zero, 1.0, zero, 1.0, zero, 0.0)
+        .Put(Hex("0001"), QelUnit::Fraction, zero, 0.5, zero, 0.5);
+}
+
 Image Masked(const Image& image)
 {
     Canvas mask(4, 4, kBlack);
@@ -54,32 +63,74 @@ Image Masked(const Image& image)
 namespace {
 
 constexpr GUID kEarlierContainer = {0, 0, 0, {0xE}};
+constexpr GUID kFirstContainer = {0, 0, 0, {0xF}};
+constexpr GUID kFirstComposite = {0, 0, 0, {0xC}};
 
-/// Rewrites the record of one masked container as its third version did, which kept the mask inline.
-void ToThirdVersion(const ComPtr<IStorage>& cache)
+/// Writes the attributes of the empty composite as the first version did, which kept no identity.
+void ToFirstComposite(const ComPtr<IStorage>& cache)
 {
-    constexpr std::uint16_t kThirdVersion = 0x0300;
     for (const Path& path : StreamsIn(cache.Get())) {
         const Opened element = OpenPath(cache, path);
-        const Bytes record = StreamBytes(element.stream.Get());
-        const std::size_t identity = sizeof(CLSID) + sizeof(kThirdVersion);
-        if (record.size() < identity + sizeof(GUID) ||
-            std::memcmp(record.data() + identity, &kEarlierContainer, sizeof(GUID)) != 0)
+        const Bytes attributes = StreamBytes(element.stream.Get());
+        if (path.back() != L"Composite@Attributes" || attributes.size() < 2 + sizeof(GUID) ||
+            std::memcmp(attributes.data() + 2, &kFirstComposite, sizeof(GUID)) != 0)
             continue;
-        const auto mask = MemoryStream();
-        Canvas picture(4, 4, kBlack);
-        picture.Fill({0, 0, 2, 4}, kWhite);
-        Must(BitmapOf(picture)->SaveToStream(mask.Get(), 0));
-        // The mask's key, which the third version did not have, is the last field.
-        const Bytes earlier = Record().Put(
-            Bytes(record.begin(), record.begin() + sizeof(CLSID)), kThirdVersion,
-            Bytes(record.begin() + identity, record.end() - sizeof(GUID)), StreamBytes(mask.Get()));
+        const std::int32_t reserved = 0, items = 0, lookups = 0;
+        const Bytes first =
+            Record().Put(std::uint16_t{0x0100}, reserved, reserved, kNoTags, Placement(), items, lookups);
         Must(element.stream->SetSize({}));
         Rewind(element.stream.Get());
-        Must(element.stream->Write(earlier.data(), earlier.size(), nullptr));
+        Must(element.stream->Write(first.data(), first.size(), nullptr));
         return;
     }
     Must(E_FAIL);
+}
+
+/// A container's record, behind the class identifier of its element.
+struct ContainerRecord
+{
+    Bytes classId;
+    /// What follows the schema word and the identity.
+    Bytes rest;
+};
+
+/// Rewrites the record of the container with `identity` as an earlier version wrote it.
+void Rewrite(const ComPtr<IStorage>& cache, const GUID& identity,
+             const std::function<Bytes(const ContainerRecord&)>& earlier)
+{
+    for (const Path& path : StreamsIn(cache.Get())) {
+        const Opened element = OpenPath(cache, path);
+        const Bytes record = StreamBytes(element.stream.Get());
+        const std::size_t start = sizeof(CLSID) + sizeof(std::uint16_t);
+        if (record.size() < start + sizeof(GUID) ||
+            std::memcmp(record.data() + start, &identity, sizeof(GUID)) != 0)
+            continue;
+        const Bytes rewritten = earlier({Bytes(record.begin(), record.begin() + sizeof(CLSID)),
+                                         Bytes(record.begin() + start + sizeof(GUID), record.end())});
+        Must(element.stream->SetSize({}));
+        Rewind(element.stream.Get());
+        Must(element.stream->Write(rewritten.data(), rewritten.size(), nullptr));
+        return;
+    }
+    Must(E_FAIL);
+}
+
+/// The third version kept the mask inline, and had no key for it, which is the last field today.
+Bytes ThirdVersion(const ContainerRecord& record)
+{
+    const auto mask = MemoryStream();
+    Canvas picture(4, 4, kBlack);
+    picture.Fill({0, 0, 2, 4}, kWhite);
+    Must(BitmapOf(picture)->SaveToStream(mask.Get(), 0));
+    return Record().Put(record.classId, std::uint16_t{0x0300}, kEarlierContainer,
+                        Bytes(record.rest.begin(), record.rest.end() - sizeof(GUID)),
+                        StreamBytes(mask.Get()));
+}
+
+/// The first version kept no identity; the rest is as the second's.
+Bytes FirstVersion(const ContainerRecord& record)
+{
+    return Record().Put(record.classId, std::uint16_t{0x0100}, record.rest);
 }
 
 template <class Properties>
@@ -162,11 +213,27 @@ Bytes Album()
         const Image earlier = Masked(ContainerOf(SolidImage(kBlue)));
         Must(earlier->PutObjectID(&kEarlierContainer));
         Must(archive->AddImage(_variant_t(4L), earlier.Get(), nullptr));
+        // Containers without a mask keep the records of the second and fourth versions; the filters at their
+        // defaults keep their shorter first ones.
+        Must(archive->AddImage(_variant_t(5L), ContainerOf(Create<IQelImage>(CLSID_QelSepiaFilter)).Get(),
+                               nullptr));
+        const Image placeholder = Create<IQelImage>(CLSID_QelImageContainer);
+        Must(As<IQelImagePlaceholder>(placeholder)
+                 ->PutPlaceholder(Create<IQelImage>(CLSID_QelBlackAndWhiteFilter).Get()));
+        Must(archive->AddImage(_variant_t(6L), placeholder.Get(), nullptr));
+        const Image first = Create<IQelImage>(CLSID_QelImageContainer);
+        Must(first->PutObjectID(&kFirstContainer));
+        Must(archive->AddImage(_variant_t(7L), first.Get(), nullptr));
+        const Image composite = Create<IQelImage>(CLSID_QelCompositeImage);
+        Must(composite->PutObjectID(&kFirstComposite));
+        Must(archive->AddImage(_variant_t(8L), composite.Get(), nullptr));
         Must(archive->SetTag(_bstr_t(L"t"), _variant_t(L"v")));
     }
     ComPtr<IStorage> cache;
     Must(storage->OpenStorage(L"Archive@Cache", nullptr, kWritable, nullptr, 0, &cache));
-    ToThirdVersion(cache);
+    Rewrite(cache, kEarlierContainer, ThirdVersion);
+    Rewrite(cache, kFirstContainer, FirstVersion);
+    ToFirstComposite(cache);
     Must(storage->Commit(STGC_DEFAULT));
     return file.Image();
 }
