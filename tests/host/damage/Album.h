@@ -60,6 +60,8 @@ struct Reading
     bool nothing = false;
     long items = 0;
     bool tagged = false;
+    /// What a record read alone drew, where a test looks at it.
+    std::vector<COLORREF> drawn;
 };
 
 Reading ReadAlbum(const ComPtr<IStorage>& storage);

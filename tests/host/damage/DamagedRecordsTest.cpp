@@ -356,6 +356,56 @@ TEST_F(DamagedRecordsAlone, FirstVersionsOfLeafRecordsFailOrDraw)
     }
 }
 
+/// The settings of a bitmap image in its storage, as each version before the sixth wrote them, with the
+/// display at its defaults: no pan, no zoom, no aspect, and no auxiliary bitmap.
+std::vector<Bytes> EarlierBitmapSettings()
+{
+    const Bytes identity(sizeof(GUID), 0x5A);
+    const std::int32_t reserved = 0;
+    const Record rest = Record().Put(reserved, std::int32_t{QelModeFill}, kNoTags, Placement());
+    const Record panAndZoom = Record().Put(0.0, 0.0, 1.0);
+    const Record aspect = Record().Put(-1, -1);
+    return {
+        Record().Put(std::uint16_t{0x0100}, rest),
+        Record().Put(std::uint16_t{0x0200}, identity, rest),
+        Record().Put(std::uint16_t{0x0300}, identity, rest, panAndZoom),
+        Record().Put(std::uint16_t{0x0400}, identity, rest, panAndZoom, aspect),
+        Record().Put(std::uint16_t{0x0500}, identity, rest, panAndZoom, aspect, GUID{}),
+    };
+}
+
+TEST_F(DamagedRecordsAlone, EarlierSettingsOfABitmapImageFailOrDraw)
+{
+    constexpr wchar_t kSettings[] = L"Bitmap@Settings";
+    // Records before the sixth version ask their context for no cache, so any object will do as one.
+    const ComPtr<IStream> context = MemoryStream();
+    const MemoryFile stored;
+    Must(
+        As<IQelPersistStorage>(ImageOf(SolidBitmap(kRed, 4, 3)))->Save(stored.Create().Get(), context.Get()));
+    const Bytes file = stored.Image();
+    const auto read = [&](const Bytes& settings) {
+        const MemoryFile damaged(file);
+        const ComPtr<IStorage> storage = damaged.Open();
+        WriteElement(storage.Get(), kSettings, settings);
+        Reading reading;
+        const Image image = Create<IQelImage>(CLSID_QelBitmapImage);
+        reading.failure = As<IQelPersistStorage>(image)->Load(storage.Get(), context.Get(), TRUE);
+        reading.description = TakeErrorInfo().description;
+        const Canvas canvas(kSide, kSide);
+        if (SUCCEEDED(reading.failure))
+            reading.failure = Draw(image, canvas);
+        reading.drawn = canvas.Pixels();
+        return reading;
+    };
+    for (const Bytes& settings : EarlierBitmapSettings()) {
+        SCOPED_TRACE("version " + std::to_string(settings[1]));
+        const Reading whole = read(settings);
+        ASSERT_OK(whole.failure);
+        EXPECT_EQ(std::ranges::count(whole.drawn, kRed), kSide * kSide);
+        Damage(settings, {.described = true}, read);
+    }
+}
+
 TEST_F(DamagedRecordsAlone, TheStreamFormsOfTheBitmapImageAndTheVectorFailOrDraw)
 {
     const Image masked = Masked(ImageOf(SolidBitmap(kRed, 4, 3)));
