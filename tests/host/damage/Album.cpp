@@ -4,6 +4,8 @@
 #include "support/Streams.h"
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace test {
 
@@ -43,6 +45,14 @@ Bytes MemoryFile::Image() const
     return bytes;
 }
 
+Record Placement()
+{
+    const std::uint16_t zero = 0;
+    return Record()
+        .Put(Hex("0001"), QelUnit::Fraction, zero, 1.0, zero, 1.0, zero, 0.0)
+        .Put(Hex("0001"), QelUnit::Fraction, zero, 0.5, zero, 0.5);
+}
+
 Image Masked(const Image& image)
 {
     Canvas mask(4, 4, kBlack);
@@ -54,32 +64,101 @@ Image Masked(const Image& image)
 namespace {
 
 constexpr GUID kEarlierContainer = {0, 0, 0, {0xE}};
+constexpr GUID kFirstContainer = {0, 0, 0, {0xF}};
+constexpr GUID kFourthContainer = {0, 0, 0, {0x4}};
+constexpr GUID kFirstComposite = {0, 0, 0, {0xC}};
 
-/// Rewrites the record of one masked container as its third version did, which kept the mask inline.
-void ToThirdVersion(const ComPtr<IStorage>& cache)
+/// Rewrites the one stream of a cache for which `earlier` answers, as an earlier version wrote it.
+void Rewrite(const ComPtr<IStorage>& cache,
+             const std::function<std::optional<Bytes>(const Path&, const Bytes&)>& earlier)
 {
-    constexpr std::uint16_t kThirdVersion = 0x0300;
     for (const Path& path : StreamsIn(cache.Get())) {
         const Opened element = OpenPath(cache, path);
-        const Bytes record = StreamBytes(element.stream.Get());
-        const std::size_t identity = sizeof(CLSID) + sizeof(kThirdVersion);
-        if (record.size() < identity + sizeof(GUID) ||
-            std::memcmp(record.data() + identity, &kEarlierContainer, sizeof(GUID)) != 0)
+        const std::optional<Bytes> rewritten = earlier(path, StreamBytes(element.stream.Get()));
+        if (!rewritten)
             continue;
-        const auto mask = MemoryStream();
-        Canvas picture(4, 4, kBlack);
-        picture.Fill({0, 0, 2, 4}, kWhite);
-        Must(BitmapOf(picture)->SaveToStream(mask.Get(), 0));
-        // The mask's key, which the third version did not have, is the last field.
-        const Bytes earlier = Record().Put(
-            Bytes(record.begin(), record.begin() + sizeof(CLSID)), kThirdVersion,
-            Bytes(record.begin() + identity, record.end() - sizeof(GUID)), StreamBytes(mask.Get()));
         Must(element.stream->SetSize({}));
         Rewind(element.stream.Get());
-        Must(element.stream->Write(earlier.data(), earlier.size(), nullptr));
+        Must(element.stream->Write(rewritten->data(), rewritten->size(), nullptr));
         return;
     }
     Must(E_FAIL);
+}
+
+bool HasIdentityAt(const Bytes& record, std::size_t at, const GUID& identity)
+{
+    return record.size() >= at + sizeof(GUID) &&
+           std::memcmp(record.data() + at, &identity, sizeof(GUID)) == 0;
+}
+
+/// The attributes of the empty composite as the first version wrote them, which kept no identity.
+std::optional<Bytes> FirstComposite(const Path& path, const Bytes& attributes)
+{
+    if (path.back() != L"Composite@Attributes" ||
+        !HasIdentityAt(attributes, sizeof(std::uint16_t), kFirstComposite))
+        return std::nullopt;
+    const std::int32_t reserved = 0, items = 0, lookups = 0;
+    return Record().Put(std::uint16_t{0x0100}, reserved, reserved, kNoTags, Placement(), items, lookups);
+}
+
+/// A container's record, behind the class identifier of its element.
+struct ContainerRecord
+{
+    Bytes classId;
+    GUID identity;
+    /// What follows the schema word and the identity, the flags first.
+    Bytes rest;
+};
+
+/// Rewrites the record of the container with `identity` as `earlier` makes it of today's.
+void RewriteContainer(const ComPtr<IStorage>& cache, const GUID& identity,
+                      const std::function<Bytes(const ContainerRecord&)>& earlier)
+{
+    Rewrite(cache, [&](const Path&, const Bytes& record) -> std::optional<Bytes> {
+        const std::size_t start = sizeof(CLSID) + sizeof(std::uint16_t);
+        if (!HasIdentityAt(record, start, identity))
+            return std::nullopt;
+        return earlier({Bytes(record.begin(), record.begin() + sizeof(CLSID)), identity,
+                        Bytes(record.begin() + start + sizeof(GUID), record.end())});
+    });
+}
+
+/// The mask that `Masked` gives, in a bitmap's single stream, as versions before the fifth kept it behind the
+/// record. They had no key for it, which is the last field today.
+Bytes InlineMask()
+{
+    const auto mask = MemoryStream();
+    Canvas picture(4, 4, kBlack);
+    picture.Fill({0, 0, 2, 4}, kWhite);
+    Must(BitmapOf(picture)->SaveToStream(mask.Get(), 0));
+    return StreamBytes(mask.Get());
+}
+
+Bytes WithoutMaskKey(const Bytes& rest)
+{
+    return {rest.begin(), rest.end() - sizeof(GUID)};
+}
+
+/// The third version always kept the mask inline.
+Bytes ThirdVersion(const ContainerRecord& record)
+{
+    return Record().Put(record.classId, std::uint16_t{0x0300}, record.identity, WithoutMaskKey(record.rest),
+                        InlineMask());
+}
+
+/// The fourth kept it inline where the flags said so.
+Bytes FourthVersion(const ContainerRecord& record)
+{
+    constexpr std::uint8_t kInlineMask = 0x2;
+    Bytes rest = WithoutMaskKey(record.rest);
+    rest[0] |= kInlineMask;
+    return Record().Put(record.classId, std::uint16_t{0x0400}, record.identity, rest, InlineMask());
+}
+
+/// The first version kept no identity; the rest is as the second's.
+Bytes FirstVersion(const ContainerRecord& record)
+{
+    return Record().Put(record.classId, std::uint16_t{0x0100}, record.rest);
 }
 
 template <class Properties>
@@ -162,11 +241,30 @@ Bytes Album()
         const Image earlier = Masked(ContainerOf(SolidImage(kBlue)));
         Must(earlier->PutObjectID(&kEarlierContainer));
         Must(archive->AddImage(_variant_t(4L), earlier.Get(), nullptr));
+        // A container without a mask keeps the record of the second version, one with a placeholder is
+        // rewritten as the fourth version with its mask inline, and the filters at their defaults keep their
+        // shorter first records.
+        Must(archive->AddImage(_variant_t(5L), ContainerOf(Create<IQelImage>(CLSID_QelSepiaFilter)).Get(),
+                               nullptr));
+        const Image placeholder = Create<IQelImage>(CLSID_QelImageContainer);
+        Must(As<IQelImagePlaceholder>(placeholder)
+                 ->PutPlaceholder(Create<IQelImage>(CLSID_QelBlackAndWhiteFilter).Get()));
+        Must(placeholder->PutObjectID(&kFourthContainer));
+        Must(archive->AddImage(_variant_t(6L), Masked(placeholder).Get(), nullptr));
+        const Image first = Create<IQelImage>(CLSID_QelImageContainer);
+        Must(first->PutObjectID(&kFirstContainer));
+        Must(archive->AddImage(_variant_t(7L), first.Get(), nullptr));
+        const Image composite = Create<IQelImage>(CLSID_QelCompositeImage);
+        Must(composite->PutObjectID(&kFirstComposite));
+        Must(archive->AddImage(_variant_t(8L), composite.Get(), nullptr));
         Must(archive->SetTag(_bstr_t(L"t"), _variant_t(L"v")));
     }
     ComPtr<IStorage> cache;
     Must(storage->OpenStorage(L"Archive@Cache", nullptr, kWritable, nullptr, 0, &cache));
-    ToThirdVersion(cache);
+    RewriteContainer(cache, kEarlierContainer, ThirdVersion);
+    RewriteContainer(cache, kFourthContainer, FourthVersion);
+    RewriteContainer(cache, kFirstContainer, FirstVersion);
+    Rewrite(cache, FirstComposite);
     Must(storage->Commit(STGC_DEFAULT));
     return file.Image();
 }

@@ -4,11 +4,12 @@
 // copy of it.
 
 #include "support/Archives.h"
+#include "support/Streams.h"
 
 namespace test {
 
 inline constexpr int kSide = 16;
-inline constexpr long kItems = 5;
+inline constexpr long kItems = 9;
 
 using Path = std::vector<std::wstring>;
 
@@ -26,6 +27,11 @@ public:
 private:
     ComPtr<ILockBytes> m_memory;
 };
+
+inline constexpr std::int32_t kNoTags = 0;
+
+/// The size and position blocks of an image that covers its whole frame, laid out by hand.
+Record Placement();
 
 /// Shows the left half of an image.
 Image Masked(const Image& image);
@@ -54,6 +60,8 @@ struct Reading
     bool nothing = false;
     long items = 0;
     bool tagged = false;
+    /// What a record read alone drew, where a test looks at it.
+    std::vector<COLORREF> drawn;
 };
 
 Reading ReadAlbum(const ComPtr<IStorage>& storage);

@@ -281,6 +281,131 @@ TEST_F(DamagedRecordsAlone, EarlierTextRecordsFailOrDraw)
     }
 }
 
+/// The head of a leaf record with no tags, its image covering its whole frame. Records of the first version
+/// of the content images keep no object identifier.
+Record LeafHead(std::uint16_t schema, const Bytes& identity, std::int32_t word)
+{
+    return Record().Put(schema, identity, word, kNoTags, Placement());
+}
+
+constexpr COLORREF Grey(int level)
+{
+    return RGB(level, level, level);
+}
+
+/// What a first version's record draws over a canvas of its background.
+struct Earlier
+{
+    const char* name;
+    CLSID classId;
+    Bytes record;
+    COLORREF background;
+    /// A colour that the drawing shows, and whether it covers the canvas.
+    COLORREF drawn;
+    bool everywhere;
+};
+
+std::vector<Earlier> FirstVersions()
+{
+    const Bytes identity(sizeof(GUID), 0x5A);
+    const std::uint16_t first = 0x0100;
+    // The text "1" in its 8-bit form, which a one-byte length leads.
+    const Bytes one = Hex("01 31");
+    const COLORREF bars = RGB(200, 0, 0);
+    const Bytes vector = Tail(SavedRecord(Ornament()));
+    return {
+        // Without the gamma and the contrast, which keep their defaults.
+        {"black and white", CLSID_QelBlackAndWhiteFilter, LeafHead(first, identity, 0), kRed, Grey(76), true},
+        {"sepia", CLSID_QelSepiaFilter,
+         Record().Put(LeafHead(first, identity, 0), std::int16_t{210}, 0.43f, 0.08f, 0.0f, 1.0f, 0.9f),
+         Grey(128), RGB(84, 100, 118), true},
+        // A linear record of the first version keeps no alignment.
+        {"barcode", CLSID_QelBarcodeImage,
+         Record().Put(LeafHead(first, {}, 0), first, one, std::int32_t{QelBarcodeCode39}, std::int16_t{9},
+                      bars),
+         kWhite, bars, false},
+        {"2D barcode", CLSID_QelBarcode2DImage,
+         Record().Put(LeafHead(first, {}, 0), first, one, std::int32_t{QelBarcodeQRCode}, bars), kWhite, bars,
+         false},
+        // The word after the identity is the layout mode; the drawing follows the head as it does today.
+        {"vector", CLSID_QelVectorImage, Record().Put(LeafHead(first, {}, 1), vector), kWhite, Grey(128),
+         false},
+    };
+}
+
+TEST_F(DamagedRecordsAlone, FirstVersionsOfLeafRecordsFailOrDraw)
+{
+    constexpr int kPage = 200;
+    for (const Earlier& earlier : FirstVersions()) {
+        SCOPED_TRACE(earlier.name);
+        const Image image = Create<IQelImage>(earlier.classId);
+        ASSERT_OK(LoadRecord(image, earlier.record));
+        // On a page, as barcodes are drawn in inches.
+        const Canvas canvas(kPage, kPage / 4, earlier.background);
+        const CQelDeviceMapping mapping = QelPageMapping(1, 0.25, kPage);
+        const CQelFrame frame{QelUnit::Inches, 0.5, 0.125, 1, 0.25, 0};
+        const CQelClip clip;
+        ASSERT_OK(image->Draw(canvas, &mapping, &frame, &clip, 0));
+        const std::vector<COLORREF> pixels = canvas.Pixels();
+        EXPECT_EQ(std::ranges::count(pixels, earlier.drawn) == std::ssize(pixels), earlier.everywhere);
+        EXPECT_GT(std::ranges::count(pixels, earlier.drawn), 0);
+
+        const std::size_t metafile = Find(earlier.record, " EMF");
+        Damage(earlier.record, {.metafile = metafile == SIZE_MAX ? SIZE_MAX : metafile - 40},
+               [&](const Bytes& damaged) { return ReadImageAlone(earlier.classId, damaged); });
+    }
+}
+
+/// The settings of a bitmap image in its storage, as each version before the sixth wrote them, with the
+/// display at its defaults: no pan, no zoom, no aspect, and no auxiliary bitmap.
+std::vector<Bytes> EarlierBitmapSettings()
+{
+    const Bytes identity(sizeof(GUID), 0x5A);
+    const std::int32_t reserved = 0;
+    const Record rest = Record().Put(reserved, std::int32_t{QelModeFill}, kNoTags, Placement());
+    const Record panAndZoom = Record().Put(0.0, 0.0, 1.0);
+    const Record aspect = Record().Put(-1, -1);
+    return {
+        Record().Put(std::uint16_t{0x0100}, rest),
+        Record().Put(std::uint16_t{0x0200}, identity, rest),
+        Record().Put(std::uint16_t{0x0300}, identity, rest, panAndZoom),
+        Record().Put(std::uint16_t{0x0400}, identity, rest, panAndZoom, aspect),
+        Record().Put(std::uint16_t{0x0500}, identity, rest, panAndZoom, aspect, GUID{}),
+    };
+}
+
+TEST_F(DamagedRecordsAlone, EarlierSettingsOfABitmapImageFailOrDraw)
+{
+    constexpr wchar_t kSettings[] = L"Bitmap@Settings";
+    // Records before the sixth version ask their context for no cache, so any object will do as one.
+    const ComPtr<IStream> context = MemoryStream();
+    const MemoryFile stored;
+    Must(
+        As<IQelPersistStorage>(ImageOf(SolidBitmap(kRed, 4, 3)))->Save(stored.Create().Get(), context.Get()));
+    const Bytes file = stored.Image();
+    const auto read = [&](const Bytes& settings) {
+        const MemoryFile damaged(file);
+        const ComPtr<IStorage> storage = damaged.Open();
+        WriteElement(storage.Get(), kSettings, settings);
+        Reading reading;
+        const Image image = Create<IQelImage>(CLSID_QelBitmapImage);
+        reading.failure = As<IQelPersistStorage>(image)->Load(storage.Get(), context.Get(), TRUE);
+        reading.description = TakeErrorInfo().description;
+        const Canvas canvas(kSide, kSide);
+        if (SUCCEEDED(reading.failure))
+            reading.failure = Draw(image, canvas);
+        reading.drawn = canvas.Pixels();
+        return reading;
+    };
+    for (const Bytes& settings : EarlierBitmapSettings()) {
+        SCOPED_TRACE("version " + std::to_string(settings[1]));
+        const Reading whole = read(settings);
+        ASSERT_OK(whole.failure);
+        EXPECT_EQ(std::ranges::count(whole.drawn, kRed), kSide * kSide);
+        Damage(settings, {.described = true}, read);
+    }
+}
+
 TEST_F(DamagedRecordsAlone, TheStreamFormsOfTheBitmapImageAndTheVectorFailOrDraw)
 {
     const Image masked = Masked(ImageOf(SolidBitmap(kRed, 4, 3)));
