@@ -1,0 +1,149 @@
+#include "kit/metafile/Player.h"
+
+#include "kit/Glyphs.h"
+#include "kit/metafile/EnhancedRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace kit::metafile {
+
+namespace {
+
+/// How far from the device's origin a record may draw. The system fills shapes and builds regions line by
+/// line over all of their extent, clipped or not. 2^18 device units are 20 metres at 300 dots to the inch.
+constexpr double kFarthestReach = 1 << 18;
+/// A pen this wide is a filled shape of its own.
+constexpr double kWidestPen = kFarthestReach;
+
+/// From logical units to the device's, in floating point, where the system's own mapping of points would
+/// overflow.
+struct Mapping
+{
+    double m11, m12, m21, m22, dx, dy;
+
+    bool IsNear(const LogicalBox& box) const
+    {
+        const double corners[][2] = {{double(box.left), double(box.top)},
+                                     {double(box.right), double(box.top)},
+                                     {double(box.left), double(box.bottom)},
+                                     {double(box.right), double(box.bottom)}};
+        return std::ranges::all_of(corners, [&](const auto& corner) {
+            return std::abs(corner[0] * m11 + corner[1] * m21 + dx) <= kFarthestReach &&
+                   std::abs(corner[0] * m12 + corner[1] * m22 + dy) <= kFarthestReach;
+        });
+    }
+
+    /// In the direction where it grows most.
+    bool IsShort(std::int64_t length, double most) const
+    {
+        const double scale = std::max(std::hypot(m11, m12), std::hypot(m21, m22));
+        return std::abs(double(length)) * scale <= most;
+    }
+};
+
+/// None for a device that maps nothing, such as an old-style metafile, which paints nothing either.
+std::optional<Mapping> MappingOf(HDC dc)
+{
+    constexpr LONG kUnit = 256;
+    POINT points[] = {{0, 0}, {kUnit, 0}, {0, kUnit}};
+    if (!LPtoDP(dc, points, std::size(points)))
+        return {};
+    const auto step = [&](LONG to, LONG from) { return (double(to) - from) / kUnit; };
+    return Mapping{step(points[1].x, points[0].x),
+                   step(points[1].y, points[0].y),
+                   step(points[2].x, points[0].x),
+                   step(points[2].y, points[0].y),
+                   double(points[0].x),
+                   double(points[0].y)};
+}
+
+std::int64_t PenWidth(HDC dc)
+{
+    const HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
+    if (GetObjectType(pen) == OBJ_EXTPEN) {
+        std::vector<BYTE> description(GetObjectW(pen, 0, nullptr));
+        if (description.size() < offsetof(EXTLOGPEN, elpStyleEntry) ||
+            !GetObjectW(pen, description.size(), description.data()))
+            return 0;
+        DWORD width;
+        std::memcpy(&width, description.data() + offsetof(EXTLOGPEN, elpWidth), sizeof(width));
+        return width;
+    }
+    LOGPEN description = {};
+    return GetObjectW(pen, sizeof(description), &description) ? description.lopnWidth.x : 0;
+}
+
+bool IsSmallFont(HDC dc, const Mapping& mapping)
+{
+    LOGFONTW font = {};
+    return !GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font) ||
+           (mapping.IsShort(font.lfHeight, kLargestRasteredGlyph) &&
+            mapping.IsShort(font.lfWidth, kLargestRasteredGlyph));
+}
+
+struct Playback
+{
+    /// From the drawing's device to this one, as it stands at the header.
+    std::optional<Mapping> initial;
+    /// The states that the drawing saved, which are all that it may restore: beyond them lie the host's.
+    std::int64_t saves = 0;
+
+    bool Follows(const ENHMETARECORD& record)
+    {
+        if (record.iType == EMR_SAVEDC)
+            ++saves;
+        if (record.iType != EMR_RESTOREDC)
+            return true;
+        const LONG relative = reinterpret_cast<const EMRRESTOREDC&>(record).iRelative;
+        if (relative >= 0 || -std::int64_t{relative} > saves)
+            return false;
+        saves += relative;
+        return true;
+    }
+};
+
+/// Where the record would draw on this device, with the context's transforms as the drawing left them.
+bool StaysNear(HDC dc, const RecordView& record, const Playback& playback)
+{
+    const RecordReach reach = ReachOf(record);
+    const auto mapping = reach.inDrawingDeviceUnits ? playback.initial : MappingOf(dc);
+    if (!mapping)
+        return true;
+    return (!reach.box || mapping->IsNear(*reach.box)) &&
+           (!reach.usesPen || mapping->IsShort(PenWidth(dc), kWidestPen)) &&
+           (!reach.writesText || IsSmallFont(dc, *mapping));
+}
+
+int CALLBACK PlayRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data)
+{
+    Playback& playback = *reinterpret_cast<Playback*>(data);
+    if (record->iType == EMR_HEADER)
+        playback.initial = MappingOf(dc);
+    const RecordView view({reinterpret_cast<const BYTE*>(record), record->nSize});
+    if (!IsSoundEnhancedRecord(view, handles) || !StaysNear(dc, view, playback) || !playback.Follows(*record))
+        return TRUE;
+    const std::vector<BYTE> completed = WithColourCounts(view);
+    PlayEnhMetaFileRecord(
+        dc, table, completed.empty() ? record : reinterpret_cast<const ENHMETARECORD*>(completed.data()),
+        handles);
+    return TRUE;
+}
+
+} // namespace
+
+bool PlayChecked(HDC dc, HENHMETAFILE drawing, const RECT& destination)
+{
+    std::vector<BYTE> bits(GetEnhMetaFileBits(drawing, 0, nullptr));
+    if (bits.empty() || GetEnhMetaFileBits(drawing, bits.size(), bits.data()) != bits.size() ||
+        !IsWholeEnhancedMetafile(bits))
+        return false;
+    Playback playback;
+    EnumEnhMetaFile(dc, drawing, PlayRecord, &playback, &destination);
+    return true;
+}
+
+} // namespace kit::metafile
