@@ -452,9 +452,9 @@ RecordReach ClipRegionReach(const RecordView& record)
     return reach;
 }
 
-RecordReach PenOnly(const RecordView&)
+RecordReach PathReach(const RecordView&)
 {
-    return {.usesPen = true};
+    return {.usesPen = true, .usesPath = true};
 }
 
 constexpr std::size_t kEmr = sizeof(EMR);
@@ -514,7 +514,8 @@ constexpr Rule kRules[] = {
     {EMR_SETTEXTCOLOR, kOneValue},
     {EMR_SETBKCOLOR, kOneValue},
     {EMR_OFFSETCLIPRGN, kPoint},
-    {EMR_MOVETOEX, kPoint},
+    // Where the next line starts.
+    {EMR_MOVETOEX, kPoint, nullptr, PointReach},
     {EMR_SETMETARGN, kEmr},
     {EMR_EXCLUDECLIPRECT, kBox},
     {EMR_INTERSECTCLIPRECT, kBox},
@@ -551,12 +552,12 @@ constexpr Rule kRules[] = {
     {EMR_BEGINPATH, kEmr},
     {EMR_ENDPATH, kEmr},
     {EMR_CLOSEFIGURE, kEmr},
-    {EMR_FILLPATH, kBox},
-    {EMR_STROKEANDFILLPATH, kBox, nullptr, PenOnly},
-    {EMR_STROKEPATH, kBox, nullptr, PenOnly},
-    {EMR_FLATTENPATH, kEmr},
-    {EMR_WIDENPATH, kEmr, nullptr, PenOnly},
-    ModeRule<kEmr, RGN_AND, RGN_COPY>(EMR_SELECTCLIPPATH),
+    {EMR_FILLPATH, kBox, nullptr, PathReach},
+    {EMR_STROKEANDFILLPATH, kBox, nullptr, PathReach},
+    {EMR_STROKEPATH, kBox, nullptr, PathReach},
+    {EMR_FLATTENPATH, kEmr, nullptr, PathReach},
+    {EMR_WIDENPATH, kEmr, nullptr, PathReach},
+    {EMR_SELECTCLIPPATH, kOneValue, Among<kEmr, RGN_AND, RGN_COPY>, PathReach},
     {EMR_ABORTPATH, kEmr},
     {EMR_GDICOMMENT, offsetof(EMRGDICOMMENT, Data), Comment},
     {EMR_FILLRGN, offsetof(EMRFILLRGN, RgnData),

@@ -35,6 +35,8 @@ struct RecordReach
     bool usesPen = false;
     /// The box is in the units of the drawing's device, which only the transform of the playback maps.
     bool inDrawingDeviceUnits = false;
+    /// It strokes, fills or reshapes the path that the earlier records made.
+    bool usesPath = false;
 };
 RecordReach ReachOf(const RecordView& record);
 

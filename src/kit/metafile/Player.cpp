@@ -91,9 +91,13 @@ struct Playback
     std::optional<Mapping> initial;
     /// The states that the drawing saved, which are all that it may restore: beyond them lie the host's.
     std::int64_t saves = 0;
+    /// A path that the drawing began and never ended, which would gather whatever is drawn next.
+    bool pathOpen = false;
 
     bool Follows(const ENHMETARECORD& record)
     {
+        if (record.iType == EMR_BEGINPATH || record.iType == EMR_ENDPATH || record.iType == EMR_ABORTPATH)
+            pathOpen = record.iType == EMR_BEGINPATH;
         if (record.iType == EMR_SAVEDC)
             ++saves;
         if (record.iType != EMR_RESTOREDC)
@@ -106,6 +110,23 @@ struct Playback
     }
 };
 
+/// The path as it stands, in logical units.
+std::optional<LogicalBox> PathBox(HDC dc)
+{
+    const int count = GetPath(dc, nullptr, nullptr, 0);
+    if (count <= 0)
+        return {};
+    std::vector<POINT> points(count);
+    std::vector<BYTE> types(count);
+    if (GetPath(dc, points.data(), types.data(), count) != count)
+        return {};
+    LogicalBox box = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const POINT& point : points)
+        box = {std::min<std::int64_t>(box.left, point.x), std::min<std::int64_t>(box.top, point.y),
+               std::max<std::int64_t>(box.right, point.x), std::max<std::int64_t>(box.bottom, point.y)};
+    return box;
+}
+
 /// Where the record would draw on this device, with the context's transforms as the drawing left them.
 bool StaysNear(HDC dc, const RecordView& record, const Playback& playback)
 {
@@ -113,7 +134,8 @@ bool StaysNear(HDC dc, const RecordView& record, const Playback& playback)
     const auto mapping = reach.inDrawingDeviceUnits ? playback.initial : MappingOf(dc);
     if (!mapping)
         return true;
-    return (!reach.box || mapping->IsNear(*reach.box)) &&
+    const auto path = reach.usesPath ? PathBox(dc) : std::nullopt;
+    return (!reach.box || mapping->IsNear(*reach.box)) && (!path || mapping->IsNear(*path)) &&
            (!reach.usesPen || mapping->IsShort(PenWidth(dc), kWidestPen)) &&
            (!reach.writesText || IsSmallFont(dc, *mapping));
 }
@@ -143,6 +165,8 @@ bool PlayChecked(HDC dc, HENHMETAFILE drawing, const RECT& destination)
         return false;
     Playback playback;
     EnumEnhMetaFile(dc, drawing, PlayRecord, &playback, &destination);
+    if (playback.pathOpen)
+        AbortPath(dc);
     return true;
 }
 
