@@ -68,6 +68,8 @@ Bytes GreenDib()
     return Record().Put(header, colors, Hex("11110000 11110000 11110000 11110000"));
 }
 
+using Case = std::pair<const char*, std::vector<Bytes>>;
+
 class DamagedMetafiles : public HostTest
 {
 protected:
@@ -85,6 +87,18 @@ protected:
         return canvas.Pixels();
     }
 
+    /// Each file with the records added loads and draws as the flag does without them.
+    void ExpectLeftOut(std::span<const Case> cases, const Bytes& flag,
+                       Bytes (*with)(const std::vector<Bytes>&))
+    {
+        ASSERT_OK(Load(flag));
+        const std::vector<COLORREF> pixels = Drawn();
+        for (const auto& [what, records] : cases) {
+            ASSERT_OK(Load(with(records))) << what;
+            EXPECT_EQ(Drawn(), pixels) << what;
+        }
+    }
+
     TempFolder folder;
     Vector vector = Create<IQelVector>(CLSID_QelVector);
 };
@@ -95,7 +109,7 @@ constexpr DWORD kFarOffset = 0x7FFFFFF0;
 TEST_F(DamagedMetafiles, EnhancedRecordsThatBreakTheirLayoutAreLeftOut)
 {
     const EXTLOGPEN widePen = {PS_GEOMETRIC, 0x7FFFFFFF, BS_SOLID, kRed};
-    const std::pair<const char*, std::vector<Bytes>> cases[] = {
+    const Case cases[] = {
         {"a pen beyond the table of handles",
          {Emr(EMR_CREATEPEN, Record().Put(kFarHandle, LOGPEN{PS_SOLID}))}},
         {"an object beyond it", {Emr(EMR_SELECTOBJECT, Record().Put(kFarHandle))}},
@@ -118,12 +132,7 @@ TEST_F(DamagedMetafiles, EnhancedRecordsThatBreakTheirLayoutAreLeftOut)
           Emr(EMR_SELECTOBJECT, Record().Put(DWORD{1})), Emr(EMR_MOVETOEX, Record().Put(POINTL{0, 0})),
           Emr(EMR_LINETO, Record().Put(POINTL{100, 100}))}},
     };
-    ASSERT_OK(Load(EnhancedBits()));
-    const std::vector<COLORREF> flag = Drawn();
-    for (const auto& [what, records] : cases) {
-        ASSERT_OK(Load(EnhancedWith(records))) << what;
-        EXPECT_EQ(Drawn(), flag) << what;
-    }
+    ExpectLeftOut(cases, EnhancedBits(), EnhancedWith);
 }
 
 TEST_F(DamagedMetafiles, AnEnhancedHeaderWithoutRoomForItsOwnHandleIsRefused)
@@ -135,7 +144,7 @@ TEST_F(DamagedMetafiles, AnEnhancedHeaderWithoutRoomForItsOwnHandleIsRefused)
 
 TEST_F(DamagedMetafiles, WindowsRecordsThatBreakTheirLayoutAreLeftOut)
 {
-    const std::pair<const char*, std::vector<Bytes>> cases[] = {
+    const Case cases[] = {
         {"an object beyond the table", {Meta(META_SELECTOBJECT, Record().Put(WORD{0x7FFF}))}},
         {"a deletion beyond it", {Meta(META_DELETEOBJECT, Record().Put(WORD{0x7FFF}))}},
         // The system reads a bitmap here even when the blit has none.
@@ -144,12 +153,7 @@ TEST_F(DamagedMetafiles, WindowsRecordsThatBreakTheirLayoutAreLeftOut)
                                                 WORD{100}, WORD{100}, WORD{0}, WORD{0}))}},
         {"a polygon of points beyond the record", {Meta(META_POLYGON, Record().Put(WORD{0x7FFF}))}},
     };
-    ASSERT_OK(Load(PlaceableFile()));
-    const std::vector<COLORREF> flag = Drawn();
-    for (const auto& [what, records] : cases) {
-        ASSERT_OK(Load(PlaceableWith(records))) << what;
-        EXPECT_EQ(Drawn(), flag) << what;
-    }
+    ExpectLeftOut(cases, PlaceableFile(), PlaceableWith);
 }
 
 TEST_F(DamagedMetafiles, BitmapsThatCountNoColoursAreConverted)
