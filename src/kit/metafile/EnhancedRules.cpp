@@ -655,8 +655,9 @@ bool IsWholeEnhancedMetafile(std::span<const BYTE> bits)
         return false;
 
     for (auto left = bits.first(length); !left.empty();) {
+        // Records are whole DWORDs, so that the system reads each where it is aligned.
         const auto record = RecordView(left).At<EMR>(0);
-        if (record.nSize < sizeof(EMR) || record.nSize > left.size())
+        if (record.nSize < sizeof(EMR) || record.nSize > left.size() || record.nSize % sizeof(DWORD) != 0)
             return false;
         left = left.subspan(record.nSize);
     }

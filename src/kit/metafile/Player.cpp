@@ -16,8 +16,10 @@ namespace {
 /// How far from the device's origin a record may draw. The system fills shapes and builds regions line by
 /// line over all of their extent, clipped or not. 2^18 device units are 20 metres at 300 dots to the inch.
 constexpr double kFarthestReach = 1 << 18;
-/// A pen this wide is a filled shape of its own.
-constexpr double kWidestPen = kFarthestReach;
+/// The system widens a geometric pen into polygons segment by segment, joins and ends included, and unites
+/// them all: a curve in a pen of thousands of units takes it minutes. 512 units are 4 cm at 300 dots to the
+/// inch.
+constexpr double kWidestPen = 1 << 9;
 
 /// From logical units to the device's, in floating point, where the system's own mapping of points would
 /// overflow.
@@ -45,20 +47,33 @@ struct Mapping
     }
 };
 
-/// None for a device that maps nothing, such as an old-style metafile, which paints nothing either.
+/// None for a device that maps nothing, such as an old-style metafile, which paints nothing either. The
+/// system's mapping of points rounds to whole device units and can overflow, so a short step is mapped first,
+/// and a long one where the short comes out too small to measure the scale by.
 std::optional<Mapping> MappingOf(HDC dc)
 {
-    constexpr LONG kUnit = 256;
-    POINT points[] = {{0, 0}, {kUnit, 0}, {0, kUnit}};
-    if (!LPtoDP(dc, points, std::size(points)))
-        return {};
-    const auto step = [&](LONG to, LONG from) { return (double(to) - from) / kUnit; };
-    return Mapping{step(points[1].x, points[0].x),
-                   step(points[1].y, points[0].y),
-                   step(points[2].x, points[0].x),
-                   step(points[2].y, points[0].y),
-                   double(points[0].x),
-                   double(points[0].y)};
+    constexpr LONG kShortStep = 1 << 8;
+    constexpr LONG kLongStep = 1 << 18;
+    constexpr double kMeasurable = 1 << 12;
+    std::optional<Mapping> mapping;
+    for (const LONG step : {kShortStep, kLongStep}) {
+        POINT points[] = {{0, 0}, {step, 0}, {0, step}};
+        if (!LPtoDP(dc, points, std::size(points)))
+            return {};
+        const auto along = [&](LONG to, LONG from) { return (double(to) - from) / step; };
+        mapping = Mapping{along(points[1].x, points[0].x),
+                          along(points[1].y, points[0].y),
+                          along(points[2].x, points[0].x),
+                          along(points[2].y, points[0].y),
+                          double(points[0].x),
+                          double(points[0].y)};
+        if (std::max({std::abs(mapping->m11), std::abs(mapping->m12), std::abs(mapping->m21),
+                      std::abs(mapping->m22)}) *
+                step >=
+            kMeasurable)
+            break;
+    }
+    return mapping;
 }
 
 std::int64_t PenWidth(HDC dc)
