@@ -1,6 +1,7 @@
 // fuzz list
 // fuzz run <target|all> <seed> <first input> <last input> [seconds]
 // fuzz replay <file ...>      a file's name begins with its target's, up to a dot
+// fuzz try <target> <file ...> other programs' files, as inputs of a target
 // fuzz plant <fault>
 
 #include "driver/GuardedHeap.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <stdexcept>
 
 using namespace fuzz;
@@ -82,13 +84,18 @@ void Campaign(const Target& target, Arguments arguments)
                 (GetTickCount64() - start) / 1000.0);
 }
 
-void Replay(const std::string& path)
+/// Behind its target's seeds, as in the campaign that found it: some faults of the system need the state
+/// that those leave.
+void Replay(const std::string& path, const Target& target)
 {
+    static std::set<std::string_view> seeded;
     const std::string name = path.substr(path.find_last_of("/\\") + 1);
     const Bytes input = test::ReadFileBytes(path);
     if (input.empty())
         throw std::runtime_error("nothing to read in " + path);
-    const bool loaded = RunOne(TargetNamed(name.substr(0, name.find('.'))), name, input);
+    if (seeded.insert(target.name).second)
+        CheckedSeeds(target);
+    const bool loaded = RunOne(target, name, input);
     std::printf("%s: %s\n", name.c_str(), loaded ? "loaded" : "refused");
 }
 
@@ -103,11 +110,17 @@ void Execute(std::string_view command, Arguments arguments)
              arguments[0] == "all" ? Targets() : std::span(&TargetNamed(arguments[0]), 1))
             Campaign(target, arguments.subspan(1));
     } else if (command == "replay") {
-        std::ranges::for_each(arguments, Replay);
+        for (const std::string& path : arguments) {
+            const std::string name = path.substr(path.find_last_of("/\\") + 1);
+            Replay(path, TargetNamed(name.substr(0, name.find('.'))));
+        }
+    } else if (command == "try" && arguments.size() >= 2) {
+        for (const std::string& path : arguments.subspan(1))
+            Replay(path, TargetNamed(arguments[0]));
     } else if (command == "plant" && arguments.size() == 1) {
         Plant(arguments[0]);
     } else {
-        throw std::runtime_error("the commands are list, run, replay and plant: see fuzz/Main.cpp");
+        throw std::runtime_error("the commands are list, run, replay, try and plant: see fuzz/Main.cpp");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "driver/Modules.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace fuzz {
 namespace {
@@ -21,6 +22,21 @@ void ReadPast(const void* block)
     [[maybe_unused]] const BYTE past = static_cast<const volatile BYTE*>(block)[kBlock];
 }
 
+/// As the system's own code would, past the modules' heap, and all given back before the watchdog looks.
+void AllocateAndGiveBack()
+{
+    constexpr std::size_t kSystemBlock = 64 << 20;
+    constexpr int kSystemBlocks = 20;
+    void* blocks[kSystemBlocks] = {};
+    for (void*& block : blocks) {
+        if ((block = HeapAlloc(GetProcessHeap(), 0, kSystemBlock)))
+            std::memset(block, 1, kSystemBlock);
+    }
+    for (void* block : blocks)
+        HeapFree(GetProcessHeap(), 0, block);
+    Sleep(INFINITE);
+}
+
 } // namespace
 
 void Plant(std::string_view fault)
@@ -32,6 +48,8 @@ void Plant(std::string_view fault)
         ReadPast(Imported<decltype(HeapAlloc)>("HeapAlloc")(GetProcessHeap(), 0, kBlock));
     while (fault == "runaway" && allocate(1 << 20)) {
     }
+    if (fault == "system-runaway")
+        AllocateAndGiveBack();
     if (fault == "hang")
         Sleep(INFINITE);
 }

@@ -92,15 +92,6 @@ HRESULT WINAPI CreateIdentity(GUID* identity)
     return S_OK;
 }
 
-template <auto function, class... Arguments>
-auto WINAPI InPlayer(Arguments... arguments)
-{
-    SetInPlayer(true);
-    const auto result = function(arguments...);
-    SetInPlayer(false);
-    return result;
-}
-
 } // namespace
 
 void RedirectImports()
@@ -121,9 +112,6 @@ void RedirectImports()
     server.Redirect("CreateDIBSection", CreateSmallSection);
     server.Redirect("Sleep", SkipPause);
     server.Redirect("CoCreateGuid", CreateIdentity);
-    server.Redirect("PlayEnhMetaFile", InPlayer<PlayEnhMetaFile, HDC, HENHMETAFILE, const RECT*>);
-    server.Redirect("SetWinMetaFileBits",
-                    InPlayer<SetWinMetaFileBits, UINT, const BYTE*, HDC, const METAFILEPICT*>);
     server.Redirect("CoCreateInstance", CreateOwnObject);
     Module(nullptr).Redirect("CoCreateInstance", CreateOwnObject);
 }

@@ -2,9 +2,12 @@
 
 #include "driver/Modules.h"
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -12,16 +15,16 @@
 namespace fuzz {
 namespace {
 
-constexpr DWORD kTick = 1000;
-/// The player walks every pixel of a line, however far outside the canvas: waiting for it teaches nothing.
-constexpr int kSecondsForPlayer = 2;
+constexpr DWORD kTick = 100;
+constexpr int kTicksPerSecond = 1000 / kTick;
+/// What no input needs, wherever in the process it is allocated: the guarded heap sees only the modules'.
+constexpr SIZE_T kMostProcessMemory = SIZE_T{1} << 30;
 constexpr int kDeepestTrace = 16;
 
 const HANDLE g_failed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 std::string g_name = "start";
 Bytes g_input;
 std::atomic<unsigned> g_inputs;
-std::atomic<bool> g_inPlayer;
 const NT_TIB* g_thread;
 const char* g_what;
 CONTEXT g_context;
@@ -71,7 +74,7 @@ void PrintTrace()
 
 void EndProcess()
 {
-    TerminateProcess(GetCurrentProcess(), g_inPlayer ? kExitPlayerFault : kExitFinding);
+    TerminateProcess(GetCurrentProcess(), kExitFinding);
 }
 
 /// The watched thread may have stopped inside the system's heap, whose lock the report then waits for.
@@ -86,24 +89,59 @@ void EndStuckReport()
 /// On the watchdog's thread, since the other may have no stack left.
 void Report()
 {
-    std::printf("%s: %s: %s\n", g_inPlayer ? "player fault" : "finding", g_name.c_str(), g_what);
+    std::printf("finding: %s: %s\n", g_name.c_str(), g_what);
     PrintTrace();
     test::WriteFileBytes(g_name, g_input);
     EndProcess();
 }
 
+/// The most memory that the process has held, so that an allocation which came and went between two looks
+/// counts too. Wine's own counters stand still, and allocations on its Linux side escape them anyway, so
+/// under Wine it comes from the kernel below, about the process that scripts/run started.
+SIZE_T PeakMemory()
+{
+    constexpr char kField[] = "VmHWM:";
+    constexpr SIZE_T kKilobyte = 1024;
+    static const std::string path = [] {
+        const char* const process = std::getenv("QEL_LINUX_PID");
+        return process ? std::string("\\\\?\\unix\\proc\\") + process + "\\status" : std::string();
+    }();
+    const HANDLE status = path.empty() ? INVALID_HANDLE_VALUE
+                                       : CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                     OPEN_EXISTING, 0, nullptr);
+    if (status != INVALID_HANDLE_VALUE) {
+        char text[4096] = {};
+        DWORD read = 0;
+        ReadFile(status, text, sizeof(text) - 1, &read, nullptr);
+        CloseHandle(status);
+        if (const char* field = std::strstr(text, kField))
+            return std::strtoul(field + std::strlen(kField), nullptr, 10) * kKilobyte;
+    }
+    PROCESS_MEMORY_COUNTERS counters = {.cb = sizeof(counters)};
+    return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))
+               ? counters.PeakWorkingSetSize
+               : 0;
+}
+
+/// Stops the watched thread where it is, so that the report can say where.
+void Stop(HANDLE watched, const char* what)
+{
+    SuspendThread(watched);
+    g_context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(watched, &g_context);
+    g_what = what;
+    SetEvent(g_failed);
+}
+
 void Guard(HANDLE watched, int secondsForOneInput)
 {
     unsigned inputs = 0;
-    for (int seconds = 0; WaitForSingleObject(g_failed, kTick) == WAIT_TIMEOUT;) {
-        seconds = std::exchange(inputs, g_inputs) == inputs ? seconds + 1 : 0;
-        if (seconds >= (g_inPlayer ? kSecondsForPlayer : secondsForOneInput)) {
-            SuspendThread(watched);
-            g_context.ContextFlags = CONTEXT_CONTROL;
-            GetThreadContext(watched, &g_context);
-            g_what = "hang";
-            SetEvent(g_failed);
-        }
+    for (int ticks = 0; WaitForSingleObject(g_failed, kTick) == WAIT_TIMEOUT;) {
+        ticks = std::exchange(inputs, g_inputs) == inputs ? ticks + 1 : 0;
+        if (PeakMemory() > kMostProcessMemory)
+            Stop(watched, "runaway allocation: the process has held more than 1 GB");
+        else if (ticks >= secondsForOneInput * kTicksPerSecond)
+            Stop(watched, "hang");
     }
     Report();
 }
@@ -148,11 +186,6 @@ void Watch(std::string name, const Bytes& input)
     ++g_inputs;
     g_name = std::move(name);
     g_input = input;
-}
-
-void SetInPlayer(bool inPlayer)
-{
-    g_inPlayer = inPlayer;
 }
 
 void Fail(const char* what)

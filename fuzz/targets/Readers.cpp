@@ -180,6 +180,42 @@ bool RunImageRecord(const Bytes& input)
     return loaded;
 }
 
+bool RunTextOnPath(const Bytes& input)
+{
+    constexpr double kSpacings[] = {0.3, 0, -0.5, -1e6, 4, 1e9};
+    constexpr double kShrinkSteps[] = {1, 0.5, 0, 0.999999, 2};
+    constexpr QELTEXTMAPPING kMappings[] = {{QelUnit::Fraction, 0, 0.25}, {QelUnit::Device, 0, 1e-3},
+                                            {QelUnit::Device, 0, 1},      {QelUnit::Device, 0, 3e4},
+                                            {QelUnit::Device, 0, 1e9},    {QelUnit::Inches, 0, 1e-6}};
+    // In inches on the page: all of it, a speck, a hair across and a hair down.
+    constexpr CQelFrame kFrames[] = {{QelUnit::Inches, 0.75, 0.5, 1.5, 1},
+                                     {QelUnit::Inches, 0.75, 0.5, 1e-3, 1e-3},
+                                     {QelUnit::Inches, 0.75, 0.5, 1.5, 1e-2},
+                                     {QelUnit::Inches, 0.75, 0.5, 1e-2, 1}};
+    constexpr double kRotations[] = {0, 0.25, 0.1, -0.375};
+
+    Random random(input);
+    const Image image = CreateNamedBy<IQelImage>(input);
+    const auto stream = StreamOver(Bytes(input.begin() + sizeof(CLSID), input.end()));
+    if (FAILED(As<IQelPersistArchive>(image)->Load(stream.Get(), nullptr, FALSE)))
+        return false;
+    const auto path = As<IQelTextPathImage>(image);
+    path->SetSpacing(random.Among(kSpacings));
+    path->SetAlignment(static_cast<QelTextAlignment>(random.Below(4)));
+    path->SetShrinkStep(random.Among(kShrinkSteps));
+    path->SetMapping(&random.Among(kMappings));
+
+    const CQelDeviceMapping mapping = QelPageMapping(kPageWidth, kPageHeight, kDotsPerInch);
+    CQelFrame frame = random.Among(kFrames);
+    frame.rotation = random.Among(kRotations);
+    const CQelClip clip;
+    double scale;
+    As<IQelTextLayout>(image)->GetLayoutScale(Page(), &mapping, &frame, nullptr, &scale);
+    image->Draw(Page(), &mapping, &frame, &clip, random.OneIn(2) ? DWORD{QelDrawPrint} : 0);
+    Use(image, random);
+    return true;
+}
+
 bool RunEffectText(const Bytes& input)
 {
     Random random(input);

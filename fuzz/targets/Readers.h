@@ -16,6 +16,8 @@ bool RunVectorFile(const Bytes& input);
 // These inputs begin with the identifier of the class that reads the rest.
 bool RunImageRecord(const Bytes& input);
 bool RunEffectText(const Bytes& input);
+/// A text-on-path image, drawn with spacings, fits, sizes and frames from the degenerate to the huge.
+bool RunTextOnPath(const Bytes& input);
 
 /// The input is the elements of a storage.
 bool RunArchive(const Bytes& input);

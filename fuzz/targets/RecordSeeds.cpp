@@ -41,10 +41,15 @@ Seeds ImageRecordSeeds(REFCLSID classId)
 Seeds VectorFileSeeds()
 {
     const Bytes placeable = Hex("D7CDC69A 0000 0000 0000 2000 1800 6000 00000000 4957");
-    return Whole({SampleEnhancedMetafile(), Record().Put(placeable, SampleWindowsMetafile())});
+    std::vector<Bytes> files = {SampleEnhancedMetafile(), Record().Put(placeable, SampleWindowsMetafile())};
+    for (const std::string& path : OutsideMetafiles())
+        files.push_back(ReadFileBytes(path));
+    return Whole(files);
 }
 
-Seeds RtfSeeds()
+namespace {
+
+Seeds RtfSeedsFor(std::initializer_list<CLSID> classes)
 {
     constexpr std::string_view kTexts[] = {
         R"({\rtf1\ansi\ansicpg1252\deff0\uc0{\fonttbl{\f0\fswiss\fprq2\cpg1252 Arial;}}{\colortbl;\red0\green9\blue0;})"
@@ -53,9 +58,10 @@ Seeds RtfSeeds()
         R"({\upr{\*\qellabelend a}{\*\ud{\*\qellabelend \u945 }}}\u-10179?\u-8704?\tab\qr z})",
         R"({\rtf1\ansicpg932\deff1{\fonttbl\f1\froman\fcharset128 \'82\'6c;\f2\fcharset2 Symbol;}{\info{\title t}})"
         R"({\*\none\bin2 }{}\pard\ql\li3\fs50\'82\'a0{\f2\b\fs20\{\\}\plain\ulnone\cf3\paperw9 \ldblquote})",
+        R"({\rtf1\ansi{\fonttbl{\f0\froman Times New Roman;}}\f0\fs24 An ordinary\qelbreak2 paragraph.\par})",
     };
     Seeds seeds;
-    for (const CLSID& classId : {CLSID_QelTextImage, CLSID_QelTextPathImage}) {
+    for (const CLSID& classId : classes) {
         for (const Image& image : SampleImages(classId)) {
             Bytes fields = RecordOf(image);
             fields.erase(std::ranges::search(fields, BytesOf("{\\rtf")).begin(), fields.end());
@@ -64,6 +70,18 @@ Seeds RtfSeeds()
         }
     }
     return seeds;
+}
+
+} // namespace
+
+Seeds RtfSeeds()
+{
+    return RtfSeedsFor({CLSID_QelTextImage, CLSID_QelTextPathImage});
+}
+
+Seeds TextOnPathSeeds()
+{
+    return RtfSeedsFor({CLSID_QelTextPathImage});
 }
 
 Seeds EffectTextSeeds()

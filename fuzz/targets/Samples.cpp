@@ -3,6 +3,8 @@
 #include "support/Streams.h"
 #include "targets/Elements.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <numeric>
 
 namespace fuzz {
@@ -110,11 +112,18 @@ std::vector<Image> Barcodes()
 
 std::vector<Image> Vectors()
 {
+    std::vector<Image> images;
+    for (const std::string& path : OutsideMetafiles()) {
+        const auto vector = Create<IQelVector>(CLSID_QelVector);
+        Must(vector->LoadFile(_bstr_t(std::filesystem::path(path).wstring().c_str())));
+        Must(As<IQelVectorImage>(images.emplace_back(Create<IQelImage>(CLSID_QelVectorImage)))
+                 ->PutVector(vector.Get()));
+    }
+
     const Bytes enhanced = SampleEnhancedMetafile();
     const Bytes windows = SampleWindowsMetafile();
     const CQelMetafileHandles drawings[] = {{nullptr, SetEnhMetaFileBits(enhanced.size(), enhanced.data())},
                                             {SetMetaFileBitsEx(windows.size(), windows.data()), nullptr}};
-    std::vector<Image> images;
     for (const auto& handles : drawings) {
         const auto vector = Create<IQelVector>(CLSID_QelVector);
         Must(vector->AttachHandles(handles.metafile, handles.enhancedMetafile));
@@ -248,6 +257,24 @@ Bytes SampleEnhancedMetafile()
     GetEnhMetaFileBits(drawing, bits.size(), bits.data());
     DeleteEnhMetaFile(drawing);
     return bits;
+}
+
+std::vector<std::string> OutsideMetafiles(bool damaged)
+{
+    // Beside the build's own folder: build/samples, from build/checked/bin.
+    constexpr std::uintmax_t kLargest = 64 * 1024;
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    const auto folder = std::filesystem::path(program).parent_path().parent_path().parent_path() / "samples" /
+                        "metafiles" / (damaged ? "damaged" : "");
+    std::vector<std::string> paths;
+    std::error_code unreadable;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, unreadable)) {
+        if (entry.is_regular_file() && (damaged || entry.file_size() <= kLargest))
+            paths.push_back(entry.path().string());
+    }
+    std::ranges::sort(paths);
+    return paths;
 }
 
 Bytes SampleWindowsMetafile()

@@ -28,5 +28,8 @@ std::vector<test::Image> SampleImages(REFCLSID classId);
 
 Bytes SampleEnhancedMetafile();
 Bytes SampleWindowsMetafile();
+/// Paths of the metafiles that other programs wrote, as set-up fetched them: those small enough to mutate
+/// quickly, or all the damaged ones. None when set-up could not fetch them.
+std::vector<std::string> OutsideMetafiles(bool damaged = false);
 
 } // namespace fuzz

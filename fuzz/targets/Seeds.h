@@ -24,6 +24,7 @@ Seeds BitmapRecordSeeds();
 Seeds ImageRecordSeeds(REFCLSID classId);
 Seeds VectorFileSeeds();
 Seeds RtfSeeds();
+Seeds TextOnPathSeeds();
 Seeds EffectTextSeeds();
 Seeds KeyerSettingsSeeds();
 

@@ -48,10 +48,9 @@ std::span<const Target> Targets()
         {"archive", ArchiveStreamSeeds, RunArchive},
 
         {.name = "rtf", .makeSeeds = RtfSeeds, .run = RunImageRecord, .isText = true},
+        {.name = "text-on-path", .makeSeeds = TextOnPathSeeds, .run = RunTextOnPath, .isText = true},
         {.name = "effect-text", .makeSeeds = EffectTextSeeds, .run = RunEffectText, .isText = true},
         {.name = "keyer-settings", .makeSeeds = KeyerSettingsSeeds, .run = RunKeyerSettings, .isText = true},
-
-        // Last, because a fault in the system's metafile player ends a run.
         ImageRecord("vector", CLSID_QelVectorImage),
         {"vector-file", VectorFileSeeds, RunVectorFile},
     };

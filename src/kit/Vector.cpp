@@ -2,68 +2,15 @@
 
 #include "framework/Numbers.h"
 #include "kit/Turn.h"
+#include "kit/metafile/EnhancedRules.h"
+#include "kit/metafile/Player.h"
+#include "kit/metafile/WindowsRules.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace kit {
 
 namespace {
-
-/// The header of the first enhanced metafiles, which later ones extend.
-constexpr std::size_t kShortestEnhancedHeader = offsetof(ENHMETAHEADER, cbPixelFormat);
-/// A record of a Windows metafile opens with its length in words and its function.
-constexpr std::size_t kRecordHead = offsetof(METARECORD, rdParm);
-
-template <class Value>
-Value At(std::span<const BYTE> bits, std::size_t offset)
-{
-    Value value;
-    std::memcpy(&value, &bits[offset], sizeof(value));
-    return value;
-}
-
-bool IsWholeEnhancedMetafile(std::span<const BYTE> bits)
-{
-    if (bits.size() < kShortestEnhancedHeader || At<EMR>(bits, 0).iType != EMR_HEADER ||
-        At<EMR>(bits, 0).nSize < kShortestEnhancedHeader)
-        return false;
-    const DWORD length = At<DWORD>(bits, offsetof(ENHMETAHEADER, nBytes));
-    if (length < kShortestEnhancedHeader || length > bits.size())
-        return false;
-
-    for (auto left = bits.first(length); !left.empty();) {
-        if (left.size() < sizeof(EMR))
-            return false;
-        const EMR record = At<EMR>(left, 0);
-        if (record.nSize < sizeof(EMR) || record.nSize > left.size())
-            return false;
-        left = left.subspan(record.nSize);
-    }
-    return true;
-}
-
-bool IsWholeMetafile(std::span<const BYTE> bits)
-{
-    if (bits.size() < sizeof(METAHEADER))
-        return false;
-    const auto header = At<METAHEADER>(bits, 0);
-    if (header.mtHeaderSize != sizeof(METAHEADER) / 2 || header.mtSize < header.mtHeaderSize ||
-        header.mtSize > bits.size() / 2)
-        return false;
-
-    for (auto left = bits.first(header.mtSize * 2).subspan(sizeof(header)); !left.empty();) {
-        if (left.size() < kRecordHead)
-            return false;
-        if (At<WORD>(left, offsetof(METARECORD, rdFunction)) == 0)
-            break;
-        const DWORD words = At<DWORD>(left, 0);
-        if (words < kRecordHead / 2 || words > left.size() / 2)
-            return false;
-        left = left.subspan(words * 2);
-    }
-    return true;
-}
 
 /// The transform that carries a rectangle at the origin, of the given size, onto `destination`.
 XFORM Placement(const RECT& upright, const RECT& destination, double turns)
@@ -78,15 +25,16 @@ XFORM Placement(const RECT& upright, const RECT& destination, double turns)
 
 qel::EnhancedMetafile MakeEnhancedMetafile(std::span<const BYTE> bits)
 {
-    return qel::EnhancedMetafile(IsWholeEnhancedMetafile(bits) ? SetEnhMetaFileBits(bits.size(), bits.data())
-                                                               : nullptr);
+    return qel::EnhancedMetafile(
+        metafile::IsWholeEnhancedMetafile(bits) ? SetEnhMetaFileBits(bits.size(), bits.data()) : nullptr);
 }
 
 qel::EnhancedMetafile ConvertMetafile(std::span<const BYTE> bits, LONG mapMode, LONG extent)
 {
     const METAFILEPICT picture = {mapMode, extent, extent, nullptr};
+    const std::vector<BYTE> sound = metafile::SoundWindowsMetafile(bits);
     return qel::EnhancedMetafile(
-        IsWholeMetafile(bits) ? SetWinMetaFileBits(bits.size(), bits.data(), nullptr, &picture) : nullptr);
+        sound.empty() ? nullptr : SetWinMetaFileBits(sound.size(), sound.data(), nullptr, &picture));
 }
 
 Result PaintVector(HDC dc, HENHMETAFILE drawing, const RECT& destination, double turns)
@@ -108,9 +56,7 @@ Result PaintVector(HDC dc, HENHMETAFILE drawing, const RECT& destination, double
         if (!SetGraphicsMode(dc, GM_ADVANCED) || !ModifyWorldTransform(dc, &placement, MWT_LEFTMULTIPLY))
             return Result::Failure;
     }
-    // This also fails for a single record that the device cannot play, with all the others drawn.
-    PlayEnhMetaFile(dc, drawing, &upright);
-    return Result::Success;
+    return metafile::PlayChecked(dc, drawing, upright) ? Result::Success : Result::BadFormat;
 }
 
 } // namespace kit

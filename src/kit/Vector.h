@@ -9,7 +9,8 @@
 
 namespace kit {
 
-/// Both answer null unless every length in the bits lies within them: the system's players trust those.
+/// Both answer null for broken framing. The records of a Windows metafile that break a rule are left out
+/// before the system converts them, and those of an enhanced one when it is painted.
 qel::EnhancedMetafile MakeEnhancedMetafile(std::span<const BYTE> bits);
 /// The bits of a Windows metafile, converted. `mapMode` and `extent` are those of a METAFILEPICT.
 qel::EnhancedMetafile ConvertMetafile(std::span<const BYTE> bits, LONG mapMode, LONG extent);

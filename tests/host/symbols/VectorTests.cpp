@@ -1,3 +1,4 @@
+#include "Drawings.h"
 #include "support/LeafRecord.h"
 
 #include <algorithm>
@@ -10,60 +11,6 @@ using Vector = ComPtr<IQelVector>;
 
 /// IQelVector's, written out as a host that was built on it has it.
 constexpr GUID kVectorInterface = QelGuid("A572BAD7-E936-11D0-B5D8-A0332E90214F");
-
-/// 200 by 100: red in the top-left quarter, blue elsewhere.
-void PaintFlag(HDC dc)
-{
-    SelectObject(dc, GetStockObject(NULL_PEN));
-    for (const auto& [color, corner] : {std::pair{kBlue, POINT{200, 100}}, {kRed, {100, 50}}}) {
-        const HBRUSH brush = CreateSolidBrush(color);
-        SelectObject(dc, brush);
-        const POINT corners[] = {{0, 0}, {corner.x, 0}, corner, {0, corner.y}};
-        Polygon(dc, corners, 4);
-        SelectObject(dc, GetStockObject(WHITE_BRUSH));
-        DeleteObject(brush);
-    }
-}
-
-HENHMETAFILE EnhancedFlag()
-{
-    const HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    // Drawings do select clip regions of their own.
-    SelectClipRgn(dc, nullptr);
-    PaintFlag(dc);
-    return CloseEnhMetaFile(dc);
-}
-
-HMETAFILE OldFlag()
-{
-    const HDC dc = CreateMetaFileA(nullptr);
-    SetWindowExtEx(dc, 200, 100, nullptr);
-    PaintFlag(dc);
-    return CloseMetaFile(dc);
-}
-
-Bytes EnhancedBits()
-{
-    const HENHMETAFILE flag = EnhancedFlag();
-    Bytes bits(GetEnhMetaFileBits(flag, 0, nullptr));
-    GetEnhMetaFileBits(flag, bits.size(), bits.data());
-    DeleteEnhMetaFile(flag);
-    return bits;
-}
-
-Bytes OldBits()
-{
-    const HMETAFILE flag = OldFlag();
-    Bytes bits(GetMetaFileBitsEx(flag, 0, nullptr));
-    GetMetaFileBitsEx(flag, bits.size(), bits.data());
-    DeleteMetaFile(flag);
-    return bits;
-}
-
-Bytes PlaceableFile()
-{
-    return Record().Put(Hex("D7CDC69A 0000 9CFF CEFF 6400 3200 6000 00000000 0000"), OldBits());
-}
 
 bool HasPicture(const Vector& vector)
 {

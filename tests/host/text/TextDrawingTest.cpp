@@ -313,3 +313,19 @@ TEST_F(TextDrawing, PdfOutlineHasOnePathForEachStretchOfColour)
         fills += line.ends_with("rg\r") ? line : "";
     EXPECT_EQ(fills, "0.000000 0.000000 0.000000 rg\r1.000000 0.000000 0.000000 rg\r");
 }
+
+TEST_F(TextDrawing, GlyphsOnAnArcTooLargeForABitmapAreFilled)
+{
+    const TextHost host(CLSID_QelTextPathImage, L"\u2588");
+    const QELCHARFORMAT red{.mask = QelCharMask::Color, .color = kRed};
+    Must(host.content->SetCharFormat(0, 1, &red));
+    Must(host.layout->SetShrinkStep(0));
+    // The block is longer than the arc, so it stands on the chord across the top of the box, from its middle.
+    for (const double size : {5000.0, 30000.0}) {
+        host.SetPixelSize(size);
+        const Canvas canvas(TextHost::kSide, TextHost::kSide);
+        ASSERT_OK(host.Draw(canvas));
+        EXPECT_EQ(canvas.At(300, 50), kRed) << size;
+        EXPECT_EQ(canvas.At(100, 50), kWhite) << size;
+    }
+}

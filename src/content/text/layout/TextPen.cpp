@@ -1,7 +1,10 @@
 #include "content/text/layout/TextPen.h"
 
 #include "content/text/layout/DeviceUnits.h"
+#include "kit/Glyphs.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace qel {
@@ -42,15 +45,19 @@ void TextPen::Use(LOGFONTA font, int angle, COLORREF color)
 
 void TextPen::Paint(POINT start, std::wstring_view units, const int* advances) const
 {
-    // A system may make a bitmap of every glyph, however little of it shows: gigabytes at the largest sizes.
-    constexpr LONG kTallestRastered = 4096;
-    if (-m_description.lfHeight <= kTallestRastered || !BeginPath(m_dc))
+    // Heights count the em when negative and the cell when positive, as on a path; a width is its own.
+    const LONG largest = std::max(std::abs(m_description.lfHeight), std::abs(m_description.lfWidth));
+    // Beyond what a font can be scaled to, the outlines are nonsense and filling them may crash. A font with
+    // a width of its own the system then even divides by the height it realised, which is 0, so its glyphs
+    // are left out; the others are written into a path that is dropped, which moves the current position.
+    constexpr LONG kLargestScaled = 0xFFFF;
+    if (largest > kLargestScaled && m_description.lfWidth != 0)
+        return;
+    if (largest <= kit::kLargestRasteredGlyph || !BeginPath(m_dc))
         return Write(start, units, advances);
 
     Write(start, units, advances);
-    // Beyond what a font can be scaled to, the outlines are nonsense, and filling them may crash.
-    constexpr LONG kTallestScaled = 0xFFFF;
-    if (-m_description.lfHeight > kTallestScaled) {
+    if (largest > kLargestScaled) {
         AbortPath(m_dc);
         return;
     }

@@ -1,0 +1,43 @@
+#pragma once
+
+// What an enhanced metafile's records may hold, as its format lays them out. A record that breaks a rule is
+// left out of the drawing, as a careful viewer does; one whose framing is broken ends the file.
+
+#include "kit/metafile/RecordView.h"
+
+#include <optional>
+#include <vector>
+
+namespace kit::metafile {
+
+/// The header of an enhanced metafile and the lengths of all its records, which the system walks unchecked.
+bool IsWholeEnhancedMetafile(std::span<const BYTE> bits);
+
+/// Whether a record fits its type's layout, and names only objects of a table of `handles`. Types that the
+/// drawing does not need, such as escapes to a printer, are never sound.
+bool IsSoundEnhancedRecord(const RecordView& record, DWORD handles);
+
+/// A copy of a sound record with the colour counts of its bitmaps written out (`CompleteColourCount`), or
+/// nothing when they are.
+std::vector<BYTE> WithColourCounts(const RecordView& record);
+
+/// Logical coordinates, wide enough for a position plus an extent.
+struct LogicalBox
+{
+    std::int64_t left, top, right, bottom;
+};
+
+/// What a sound record draws over, in logical units: nothing for one that draws nothing.
+struct RecordReach
+{
+    std::optional<LogicalBox> box;
+    bool writesText = false;
+    bool usesPen = false;
+    /// The box is in the units of the drawing's device, which only the transform of the playback maps.
+    bool inDrawingDeviceUnits = false;
+    /// It strokes, fills or reshapes the path that the earlier records made.
+    bool usesPath = false;
+};
+RecordReach ReachOf(const RecordView& record);
+
+} // namespace kit::metafile

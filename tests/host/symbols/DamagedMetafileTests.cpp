@@ -1,0 +1,172 @@
+#include "Drawings.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace test {
+namespace {
+
+using Vector = ComPtr<IQelVector>;
+
+template <class Value>
+void Patch(Bytes& bytes, std::size_t offset, Value value)
+{
+    std::memcpy(&bytes[offset], &value, sizeof(value));
+}
+
+template <class Value>
+Value Read(const Bytes& bytes, std::size_t offset)
+{
+    Value value;
+    std::memcpy(&value, &bytes[offset], sizeof(value));
+    return value;
+}
+
+Bytes Emr(DWORD type, const Bytes& body)
+{
+    return Record().Put(type, static_cast<DWORD>(sizeof(EMR) + body.size()), body);
+}
+
+/// The flag, with records added before its end and its lengths made true.
+Bytes EnhancedWith(const std::vector<Bytes>& records)
+{
+    Bytes bits = EnhancedBits();
+    for (const Bytes& record : records)
+        bits.insert(bits.end() - sizeof(EMREOF), record.begin(), record.end());
+    Patch(bits, offsetof(ENHMETAHEADER, nBytes), static_cast<DWORD>(bits.size()));
+    Patch(bits, offsetof(ENHMETAHEADER, nRecords),
+          static_cast<DWORD>(Read<DWORD>(bits, offsetof(ENHMETAHEADER, nRecords)) + records.size()));
+    return bits;
+}
+
+Bytes Meta(WORD function, const Bytes& parameters)
+{
+    return Record().Put(static_cast<DWORD>((offsetof(METARECORD, rdParm) + parameters.size()) / 2), function,
+                        parameters);
+}
+
+/// The placeable flag, likewise.
+Bytes PlaceableWith(const std::vector<Bytes>& records)
+{
+    Bytes file = PlaceableFile();
+    constexpr std::size_t kHeader = 22;
+    constexpr std::size_t kEnd = 6;
+    for (const Bytes& record : records)
+        file.insert(file.end() - kEnd, record.begin(), record.end());
+    Patch(file, kHeader + offsetof(METAHEADER, mtSize), static_cast<DWORD>((file.size() - kHeader) / 2));
+    Patch(file, kHeader + offsetof(METAHEADER, mtMaxRecord), static_cast<DWORD>(file.size() / 2));
+    return file;
+}
+
+/// Four by four pixels of four bits, all of colour 1, which is green. Its count of colours is left at 0.
+Bytes GreenDib()
+{
+    Record colors;
+    for (int i = 0; i < 16; ++i)
+        colors.Put(static_cast<DWORD>(i == 1 ? 0x00FF00 : 0x000000));
+    const BITMAPINFOHEADER header = {sizeof(header), 4, 4, 1, 4, BI_RGB};
+    return Record().Put(header, colors, Hex("11110000 11110000 11110000 11110000"));
+}
+
+using Case = std::pair<const char*, std::vector<Bytes>>;
+
+class DamagedMetafiles : public HostTest
+{
+protected:
+    HRESULT Load(const Bytes& file)
+    {
+        WriteFileBytes(folder.Path("drawing"), file);
+        return vector->LoadFile(_bstr_t(folder.WidePath("drawing").c_str()));
+    }
+
+    std::vector<COLORREF> Drawn()
+    {
+        const Canvas canvas(40, 20);
+        const RECT all = canvas.Rect();
+        Must(vector->Draw(canvas, &all));
+        return canvas.Pixels();
+    }
+
+    /// Each file with the records added loads and draws as the flag does without them.
+    void ExpectLeftOut(std::span<const Case> cases, const Bytes& flag,
+                       Bytes (*with)(const std::vector<Bytes>&))
+    {
+        ASSERT_OK(Load(flag));
+        const std::vector<COLORREF> pixels = Drawn();
+        for (const auto& [what, records] : cases) {
+            ASSERT_OK(Load(with(records))) << what;
+            EXPECT_EQ(Drawn(), pixels) << what;
+        }
+    }
+
+    TempFolder folder;
+    Vector vector = Create<IQelVector>(CLSID_QelVector);
+};
+
+constexpr DWORD kFarHandle = 0x7FFFFFF0;
+constexpr DWORD kFarOffset = 0x7FFFFFF0;
+
+TEST_F(DamagedMetafiles, EnhancedRecordsThatBreakTheirLayoutAreLeftOut)
+{
+    const EXTLOGPEN widePen = {PS_GEOMETRIC, 0x7FFFFFFF, BS_SOLID, kRed};
+    const Case cases[] = {
+        {"a pen beyond the table of handles",
+         {Emr(EMR_CREATEPEN, Record().Put(kFarHandle, LOGPEN{PS_SOLID}))}},
+        {"an object beyond it", {Emr(EMR_SELECTOBJECT, Record().Put(kFarHandle))}},
+        {"a deletion beyond it", {Emr(EMR_DELETEOBJECT, Record().Put(kFarHandle))}},
+        {"points beyond the record", {Emr(EMR_POLYLINE16, Record().Put(RECTL{}, DWORD{0x20000000}))}},
+        {"polygons that share out more points than there are",
+         {Emr(EMR_POLYPOLYGON16, Record().Put(RECTL{}, DWORD{1}, DWORD{1}, DWORD{0x10000000}, POINTS{}))}},
+        {"a string beyond the record",
+         {Emr(EMR_EXTTEXTOUTW, Record().Put(RECTL{}, DWORD{GM_COMPATIBLE}, 1.0f, 1.0f, POINTL{}, DWORD{4},
+                                            kFarOffset, DWORD{0}, RECTL{}, DWORD{0}))}},
+        {"a bitmap beyond the record",
+         {Emr(EMR_BITBLT, Record().Put(RECTL{}, LONG{0}, LONG{0}, LONG{10}, LONG{10}, DWORD{SRCCOPY}, LONG{0},
+                                       LONG{0}, XFORM{1, 0, 0, 1}, DWORD{0}, DWORD{DIB_RGB_COLORS},
+                                       kFarOffset, DWORD{0}, kFarOffset, DWORD{0}))}},
+        {"a brush whose pattern is an address",
+         {Emr(EMR_CREATEBRUSHINDIRECT, Record().Put(DWORD{1}, LOGBRUSH32{BS_DIBPATTERNPT, 0, kFarOffset})),
+          Emr(EMR_SELECTOBJECT, Record().Put(DWORD{1}))}},
+        {"a pen wider than any device",
+         {Emr(EMR_EXTCREATEPEN, Record().Put(DWORD{1}, DWORD{0}, DWORD{0}, DWORD{0}, DWORD{0}, widePen)),
+          Emr(EMR_SELECTOBJECT, Record().Put(DWORD{1})), Emr(EMR_MOVETOEX, Record().Put(POINTL{0, 0})),
+          Emr(EMR_LINETO, Record().Put(POINTL{100, 100}))}},
+    };
+    ExpectLeftOut(cases, EnhancedBits(), EnhancedWith);
+}
+
+TEST_F(DamagedMetafiles, AnEnhancedHeaderWithoutRoomForItsOwnHandleIsRefused)
+{
+    Bytes file = EnhancedBits();
+    Patch(file, offsetof(ENHMETAHEADER, nHandles), WORD{0});
+    EXPECT_EQ(Load(file), E_FAIL);
+}
+
+TEST_F(DamagedMetafiles, WindowsRecordsThatBreakTheirLayoutAreLeftOut)
+{
+    const Case cases[] = {
+        {"an object beyond the table", {Meta(META_SELECTOBJECT, Record().Put(WORD{0x7FFF}))}},
+        {"a deletion beyond it", {Meta(META_DELETEOBJECT, Record().Put(WORD{0x7FFF}))}},
+        // The system reads a bitmap here even when the blit has none.
+        {"a stretched blit without a bitmap",
+         {Meta(META_DIBSTRETCHBLT, Record().Put(DWORD{PATCOPY}, WORD{4}, WORD{4}, WORD{0}, WORD{0}, WORD{0},
+                                                WORD{100}, WORD{100}, WORD{0}, WORD{0}))}},
+        {"a polygon of points beyond the record", {Meta(META_POLYGON, Record().Put(WORD{0x7FFF}))}},
+    };
+    ExpectLeftOut(cases, PlaceableFile(), PlaceableWith);
+}
+
+TEST_F(DamagedMetafiles, BitmapsThatCountNoColoursAreConverted)
+{
+    // Both blits cover the flag: to the window's extent of 200 by 100, from all four pixels.
+    const Record place =
+        Record().Put(WORD{4}, WORD{4}, WORD{0}, WORD{0}, WORD{100}, WORD{200}, WORD{0}, WORD{0});
+    ASSERT_OK(Load(PlaceableWith(
+        {Meta(META_DIBSTRETCHBLT, Record().Put(DWORD{SRCCOPY}, place, GreenDib())),
+         Meta(META_STRETCHDIB, Record().Put(DWORD{SRCCOPY}, WORD{DIB_RGB_COLORS}, place, GreenDib()))})));
+    const std::vector<COLORREF> pixels = Drawn();
+    EXPECT_EQ(std::ranges::count(pixels, kGreen), std::ssize(pixels));
+}
+
+} // namespace
+} // namespace test
