@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LoadListener.h"
-#include "Reentry.h"
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/Callbacks.h"
+#include "foundation/LoadListener.h"
+#include "foundation/Reentry.h"
 #include "framework/CriticalSection.h"
 #include "kit/BitmapDC.h"
 

@@ -1,7 +1,7 @@
 #include "effects/Rewrite.h"
 
-#include "Geometry.h"
 #include "bitmap/handle/MemoryDC.h"
+#include "foundation/Geometry.h"
 #include "image/render/OffscreenDC.h"
 
 #include <algorithm>

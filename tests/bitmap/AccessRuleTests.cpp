@@ -3,7 +3,7 @@
 
 #include "bitmap/Bitmap.h"
 
-#include "ArchiveMemory.h"
+#include "foundation/ArchiveMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ArchiveMemory.h"
 #include "Handles.h"
 #include "bitmap/handle/Callbacks.h"
 #include "bitmap/handle/info/BitmapInformation.h"
+#include "foundation/ArchiveMemory.h"
 #include "support/Registry.h"
 #include "support/Streams.h"
 

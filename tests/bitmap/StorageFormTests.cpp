@@ -2,7 +2,7 @@
 
 #include "bitmap/Bitmap.h"
 
-#include "ArchiveStream.h"
+#include "foundation/ArchiveStream.h"
 #include "support/Canvas.h"
 #include "support/Streams.h"
 

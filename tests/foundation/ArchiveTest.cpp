@@ -1,10 +1,10 @@
-#include "ArchiveDummy.h"
-#include "ArchiveFile.h"
-#include "ArchiveMemory.h"
-#include "ArchiveStream.h"
 #include "Failure.h"
-#include "ItemKey.h"
-#include "Tag.h"
+#include "foundation/ArchiveDummy.h"
+#include "foundation/ArchiveFile.h"
+#include "foundation/ArchiveMemory.h"
+#include "foundation/ArchiveStream.h"
+#include "foundation/ItemKey.h"
+#include "foundation/Tag.h"
 #include "support/Streams.h"
 
 namespace qel {

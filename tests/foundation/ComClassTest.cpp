@@ -1,6 +1,6 @@
-#include "ComClass.h"
+#include "foundation/ComClass.h"
 
-#include "StringEnumerator.h"
+#include "foundation/StringEnumerator.h"
 #include "framework/ClassFactory.h"
 #include "framework/ComError.h"
 #include "framework/ConnectionPoint.h"

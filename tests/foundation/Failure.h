@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ErrorBoundary.h"
+#include "foundation/ErrorBoundary.h"
 #include "support/Host.h"
 
 #include <ostream>

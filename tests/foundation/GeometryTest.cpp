@@ -1,6 +1,6 @@
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 
-#include "Exception.h"
+#include "foundation/Exception.h"
 #include "framework/Handles.h"
 #include "support/Canvas.h"
 

@@ -1,4 +1,4 @@
-#include "Registration.h"
+#include "foundation/Registration.h"
 
 #include "support/Registry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComClass.h"
+#include "foundation/ComClass.h"
 
 #include <qel/ColorSpace.h>
 

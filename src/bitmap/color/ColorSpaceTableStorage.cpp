@@ -3,7 +3,7 @@
 
 #include "bitmap/color/ColorSpaceTable.h"
 
-#include "ArchiveStream.h"
+#include "foundation/ArchiveStream.h"
 #include "framework/ComError.h"
 #include "framework/Persistence.h"
 #include "framework/Strings.h"

@@ -1,8 +1,8 @@
 #include "bitmap/com/BitmapCOM.h"
 
-#include "ArchiveDummy.h"
-#include "ArchiveStream.h"
 #include "bitmap/com/BitmapInformationCOM.h"
+#include "foundation/ArchiveDummy.h"
+#include "foundation/ArchiveStream.h"
 #include "framework/ComError.h"
 #include "framework/Strings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComClass.h"
 #include "bitmap/Bitmap.h"
+#include "foundation/ComClass.h"
 #include "framework/ConnectionPoint.h"
 
 namespace qel {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComClass.h"
 #include "bitmap/handle/info/BitmapInformation.h"
+#include "foundation/ComClass.h"
 
 #include <qel/Bitmap.h>
 

@@ -2,8 +2,8 @@
 
 #include "bitmap/com/BitmapCOM.h"
 
-#include "ArchiveStream.h"
 #include "bitmap/com/BitmapInformationCOM.h"
+#include "foundation/ArchiveStream.h"
 #include "framework/Numbers.h"
 #include "framework/Strings.h"
 

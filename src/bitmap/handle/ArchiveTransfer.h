@@ -2,7 +2,7 @@
 
 // Moving image files into and out of archives.
 
-#include "Archive.h"
+#include "foundation/Archive.h"
 #include "kit/codecs/Redirection.h"
 
 namespace qel {

@@ -1,9 +1,9 @@
 #include "bitmap/handle/BitmapHandle.h"
 
-#include "ArchiveFile.h"
 #include "bitmap/handle/ArchiveTransfer.h"
 #include "bitmap/handle/RecentPictures.h"
 #include "bitmap/handle/info/BitmapInformation.h"
+#include "foundation/ArchiveFile.h"
 #include "framework/Numbers.h"
 #include "kit/BitmapDC.h"
 #include "kit/codecs/Load.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Archive.h"
 #include "bitmap/handle/KitServices.h"
 #include "bitmap/handle/info/KitFileInfo.h"
 #include "bitmap/handle/pixels/Pixel16.h"
 #include "bitmap/handle/pixels/ToneTable.h"
+#include "foundation/Archive.h"
 
 #include <qel/BitmapRecords.h>
 

@@ -3,12 +3,12 @@
 //     kByValue      count (32 bits; 0 for no image), the file's bytes
 //     kByReference  path
 
-#include "ArchiveFile.h"
 #include "bitmap/handle/ArchiveTransfer.h"
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/Callbacks.h"
 #include "bitmap/handle/RecentPictures.h"
 #include "bitmap/handle/info/BitmapInformation.h"
+#include "foundation/ArchiveFile.h"
 
 namespace qel {
 

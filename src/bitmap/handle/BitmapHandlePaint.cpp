@@ -1,9 +1,9 @@
-#include "Geometry.h"
-#include "SetIcmMode.h"
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/MemoryDC.h"
 #include "bitmap/handle/PaintArea.h"
 #include "bitmap/handle/pixels/Blend.h"
+#include "foundation/Geometry.h"
+#include "foundation/SetIcmMode.h"
 #include "kit/Paint.h"
 
 #include <algorithm>

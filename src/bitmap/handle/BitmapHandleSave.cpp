@@ -1,7 +1,7 @@
-#include "ArchiveFile.h"
 #include "bitmap/handle/ArchiveTransfer.h"
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/Callbacks.h"
+#include "foundation/ArchiveFile.h"
 #include "kit/SafeFile.h"
 
 namespace qel {

@@ -1,6 +1,6 @@
 #include "bitmap/handle/KitServices.h"
 
-#include "ImageFlags.h"
+#include "foundation/ImageFlags.h"
 #include "kit/Status.h"
 #include "kit/codecs/Load.h"
 

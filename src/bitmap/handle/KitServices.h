@@ -2,7 +2,7 @@
 
 // What all operations of the bitmap handle share in calling the kit.
 
-#include "Exception.h"
+#include "foundation/Exception.h"
 #include "kit/Operations.h"
 
 namespace kit {

@@ -1,8 +1,8 @@
 #include "bitmap/handle/MemoryDC.h"
 
-#include "Geometry.h"
-#include "SetIcmMode.h"
 #include "bitmap/handle/KitServices.h"
+#include "foundation/Geometry.h"
+#include "foundation/SetIcmMode.h"
 #include "kit/Dib.h"
 #include "kit/Rows.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exception.h"
+#include "foundation/Exception.h"
 #include "framework/Handles.h"
 
 #include <span>

@@ -1,6 +1,6 @@
 #include "bitmap/handle/PaintArea.h"
 
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Archive.h"
+#include "foundation/Archive.h"
 #include "kit/Bitmap.h"
 
 #include <memory>

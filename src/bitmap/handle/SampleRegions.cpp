@@ -1,6 +1,6 @@
 #include "bitmap/handle/SampleRegions.h"
 
-#include "Archive.h"
+#include "foundation/Archive.h"
 
 #include <charconv>
 

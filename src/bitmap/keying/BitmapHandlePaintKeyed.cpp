@@ -1,7 +1,5 @@
 // Live keying: the image is keyed at the size at which it is drawn, over what the target already shows.
 
-#include "Geometry.h"
-#include "SetIcmMode.h"
 #include "bitmap/handle/Adjustments.h"
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/MemoryDC.h"
@@ -9,6 +7,8 @@
 #include "bitmap/handle/SampleRegions.h"
 #include "bitmap/handle/pixels/Blend.h"
 #include "bitmap/keying/PrimatteLoader.h"
+#include "foundation/Geometry.h"
+#include "foundation/SetIcmMode.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "bitmap/keying/ColorArguments.h"
 
-#include "Exception.h"
 #include "bitmap/keying/PrimatteEngine.h"
+#include "foundation/Exception.h"
 #include "framework/SafeArray.h"
 
 #include <algorithm>

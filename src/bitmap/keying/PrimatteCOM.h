@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComClass.h"
 #include "bitmap/keying/PrimatteLoader.h"
+#include "foundation/ComClass.h"
 
 namespace qel {
 

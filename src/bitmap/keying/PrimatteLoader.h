@@ -2,8 +2,8 @@
 
 // qelPrimatte.dll is loaded when the first engine is needed, and never freed.
 
-#include "Exception.h"
 #include "bitmap/keying/PrimatteEngine.h"
+#include "foundation/Exception.h"
 #include "framework/Handles.h"
 
 namespace qel {

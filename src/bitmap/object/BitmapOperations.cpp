@@ -1,9 +1,9 @@
 #include "bitmap/Bitmap.h"
 
-#include "ComClass.h"
-#include "Geometry.h"
 #include "bitmap/object/BitmapData.h"
 #include "bitmap/tasks/Tasks.h"
+#include "foundation/ComClass.h"
+#include "foundation/Geometry.h"
 #include "framework/SafeArray.h"
 
 #include <cmath>

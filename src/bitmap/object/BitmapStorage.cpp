@@ -3,10 +3,10 @@
 
 #include "bitmap/Bitmap.h"
 
-#include "ArchiveMemory.h"
-#include "ArchiveStream.h"
-#include "Replacement.h"
 #include "bitmap/object/BitmapData.h"
+#include "foundation/ArchiveMemory.h"
+#include "foundation/ArchiveStream.h"
+#include "foundation/Replacement.h"
 
 namespace qel {
 

@@ -1,7 +1,7 @@
 #include "bitmap/tasks/Tasks.h"
 
-#include "Geometry.h"
 #include "bitmap/object/BitmapData.h"
+#include "foundation/Geometry.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "content/barcode/Barcode2D.h"
 
-#include "Geometry.h"
 #include "content/barcode/Filler.h"
+#include "foundation/Geometry.h"
 #include "framework/CriticalSection.h"
 
 #include <qrencode.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Archive.h"
+#include "foundation/Archive.h"
 
 #include <qel/Barcodes.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Archive.h"
 #include "content/text/document/TextEditor.h"
 #include "content/text/layout/PlacedText.h"
 #include "content/text/outline/PathWriter.h"
+#include "foundation/Archive.h"
 
 namespace qel {
 

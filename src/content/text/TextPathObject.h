@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Archive.h"
 #include "content/text/document/TextEditor.h"
 #include "content/text/path/PathLayout.h"
+#include "foundation/Archive.h"
 
 namespace qel {
 

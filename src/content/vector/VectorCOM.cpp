@@ -1,7 +1,7 @@
 #include "content/vector/VectorCOM.h"
 
-#include "ArchiveDummy.h"
-#include "ArchiveStream.h"
+#include "foundation/ArchiveDummy.h"
+#include "foundation/ArchiveStream.h"
 #include "framework/ComError.h"
 #include "framework/Strings.h"
 

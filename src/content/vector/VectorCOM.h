@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComClass.h"
 #include "content/vector/Vector.h"
+#include "foundation/ComClass.h"
 
 namespace qel {
 

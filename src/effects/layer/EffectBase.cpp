@@ -1,6 +1,6 @@
 #include "effects/layer/EffectBase.h"
 
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 #include "framework/Strings.h"
 
 #include <algorithm>

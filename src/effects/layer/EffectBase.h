@@ -3,9 +3,9 @@
 // The frame of the layer effects. A class declares its identifiers, its settings with the keys under which
 // they are stored, and the passes that it draws; see EffectOuterGlow.h.
 
-#include "ComClass.h"
 #include "effects/layer/EffectParameters.h"
 #include "effects/layer/EffectPass.h"
+#include "foundation/ComClass.h"
 
 #include <qel/Effects.h>
 

@@ -1,6 +1,6 @@
 #include "effects/layer/EffectDropShadow.h"
 
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "effects/layer/EffectPass.h"
 
-#include "Exception.h"
-#include "Geometry.h"
 #include "effects/Rewrite.h"
+#include "foundation/Exception.h"
+#include "foundation/Geometry.h"
 #include "framework/ComError.h"
 #include "image/layout/Layout.h"
 

@@ -1,10 +1,10 @@
 #include "effects/layer/MaskBitmap.h"
 
-#include "Geometry.h"
 #include "bitmap/handle/KitServices.h"
 #include "bitmap/handle/pixels/Blend.h"
 #include "bitmap/handle/pixels/ToneTable.h"
 #include "effects/Rewrite.h"
+#include "foundation/Geometry.h"
 #include "framework/ComError.h"
 #include "kit/BitmapDC.h"
 

@@ -1,8 +1,8 @@
 #include "image/archive/CacheElements.h"
 
-#include "ArchiveStream.h"
-#include "Replacement.h"
 #include "bitmap/color/ColorSpaceTableCarrier.h"
+#include "foundation/ArchiveStream.h"
+#include "foundation/Replacement.h"
 #include "framework/ComError.h"
 #include "framework/Persistence.h"
 #include "image/base/Work.h"

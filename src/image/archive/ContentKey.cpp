@@ -1,6 +1,6 @@
 #include "image/archive/ContentKey.h"
 
-#include "Exception.h"
+#include "foundation/Exception.h"
 #include "framework/Handles.h"
 #include "framework/SimpleObject.h"
 

@@ -1,7 +1,7 @@
 #include "image/archive/Folder.h"
 
-#include "ArchiveStream.h"
-#include "Replacement.h"
+#include "foundation/ArchiveStream.h"
+#include "foundation/Replacement.h"
 
 namespace qel {
 

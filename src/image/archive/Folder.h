@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArchiveMemory.h"
+#include "foundation/ArchiveMemory.h"
 #include "framework/Com.h"
 #include "image/base/Work.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComClass.h"
-#include "Tag.h"
+#include "foundation/ComClass.h"
+#include "foundation/Tag.h"
 #include "image/archive/ArchiveItems.h"
 #include "image/archive/ImageCache.h"
 

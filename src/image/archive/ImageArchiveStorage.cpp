@@ -1,6 +1,6 @@
 // Attaching a storage, opening its elements and writing them back.
 
-#include "ArchiveStream.h"
+#include "foundation/ArchiveStream.h"
 #include "framework/ComError.h"
 #include "image/archive/ImageArchive.h"
 

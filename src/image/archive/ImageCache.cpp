@@ -1,6 +1,6 @@
 #include "image/archive/ImageCache.h"
 
-#include "ArchiveStream.h"
+#include "foundation/ArchiveStream.h"
 #include "framework/ComError.h"
 #include "image/archive/ContentKey.h"
 #include "image/archive/References.h"

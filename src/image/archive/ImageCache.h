@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComClass.h"
+#include "foundation/ComClass.h"
 #include "image/archive/CacheElements.h"
 #include "image/archive/CacheIndex.h"
 #include "image/base/Work.h"

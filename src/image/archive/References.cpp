@@ -1,6 +1,6 @@
 #include "image/archive/References.h"
 
-#include "ArchiveStream.h"
+#include "foundation/ArchiveStream.h"
 #include "framework/ComError.h"
 #include "image/base/Work.h"
 

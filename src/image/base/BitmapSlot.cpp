@@ -1,6 +1,6 @@
 #include "image/base/BitmapSlot.h"
 
-#include "Exception.h"
+#include "foundation/Exception.h"
 #include "framework/ComError.h"
 #include "image/base/BitmapObject.h"
 

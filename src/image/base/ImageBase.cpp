@@ -1,6 +1,6 @@
 #include "image/base/ImageBase.h"
 
-#include "StringEnumerator.h"
+#include "foundation/StringEnumerator.h"
 #include "framework/ComError.h"
 #include "framework/Strings.h"
 

@@ -3,9 +3,9 @@
 // What all images share. A concrete class derives through `ImageClass` (or `CQelLeafImage`), supplies
 // `CalcFrame` and `Draw`, and exposes in every constructor the capabilities that it has.
 
-#include "ComClass.h"
-#include "LoadListener.h"
-#include "Tag.h"
+#include "foundation/ComClass.h"
+#include "foundation/LoadListener.h"
+#include "foundation/Tag.h"
 #include "image/base/BitmapSlot.h"
 #include "image/base/Nesting.h"
 #include "image/layout/Layout.h"

@@ -1,6 +1,6 @@
 #include "image/base/Nesting.h"
 
-#include "Exception.h"
+#include "foundation/Exception.h"
 #include "framework/Handles.h"
 
 #include <qel/Image.h>

@@ -1,5 +1,5 @@
-#include "Geometry.h"
 #include "bitmap/Bitmap.h"
+#include "foundation/Geometry.h"
 #include "image/bitmap/BitmapImage.h"
 #include "image/bitmap/DisplayGeometry.h"
 #include "image/render/Drawing.h"

@@ -1,6 +1,6 @@
 #include "image/bitmap/DisplayGeometry.h"
 
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 
 namespace qel {
 

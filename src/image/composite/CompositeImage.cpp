@@ -1,6 +1,6 @@
 #include "image/composite/CompositeImage.h"
 
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 
 namespace qel {
 

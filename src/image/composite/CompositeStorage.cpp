@@ -1,5 +1,5 @@
-#include "ArchiveMemory.h"
-#include "Replacement.h"
+#include "foundation/ArchiveMemory.h"
+#include "foundation/Replacement.h"
 #include "image/base/ContextPersistence.h"
 #include "image/composite/CompositeImage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ItemKey.h"
+#include "foundation/ItemKey.h"
 #include "framework/ComError.h"
 
 #include <qel/Image.h>

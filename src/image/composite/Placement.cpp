@@ -1,7 +1,7 @@
 #include "image/composite/Placement.h"
 
-#include "Exception.h"
-#include "Geometry.h"
+#include "foundation/Exception.h"
+#include "foundation/Geometry.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "ArchiveMemory.h"
-#include "ArchiveStream.h"
+#include "foundation/ArchiveMemory.h"
+#include "foundation/ArchiveStream.h"
 #include "image/base/BitmapObject.h"
 #include "image/base/ContextPersistence.h"
 #include "image/container/ImageContainer.h"

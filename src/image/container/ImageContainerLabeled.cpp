@@ -1,7 +1,7 @@
 #include "image/container/ImageContainerLabeled.h"
 
-#include "ArchiveStream.h"
-#include "Geometry.h"
+#include "foundation/ArchiveStream.h"
+#include "foundation/Geometry.h"
 #include "framework/Strings.h"
 #include "image/container/Marks.h"
 #include "image/render/Drawing.h"

@@ -1,6 +1,6 @@
 #include "image/container/Marks.h"
 
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 #include "image/render/LabelStyle.h"
 
 #include <algorithm>

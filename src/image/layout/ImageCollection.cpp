@@ -1,6 +1,6 @@
 #include "image/layout/ImageCollection.h"
 
-#include "ItemKey.h"
+#include "foundation/ItemKey.h"
 
 #include <qel/ImageLayout.h>
 

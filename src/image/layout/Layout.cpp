@@ -1,6 +1,6 @@
 #include "image/layout/Layout.h"
 
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 #include "framework/ComError.h"
 #include "image/layout/ImageCollection.h"
 

@@ -1,7 +1,7 @@
 #include "image/leaf/LeafImage.h"
 
-#include "ArchiveDummy.h"
-#include "ArchiveStream.h"
+#include "foundation/ArchiveDummy.h"
+#include "foundation/ArchiveStream.h"
 #include "image/base/PersistPart.h"
 
 namespace qel {

@@ -1,7 +1,7 @@
 #include "image/render/Bands.h"
 
-#include "Geometry.h"
-#include "ImageFlags.h"
+#include "foundation/Geometry.h"
+#include "foundation/ImageFlags.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "image/render/Drawing.h"
 
-#include "Exception.h"
-#include "Geometry.h"
+#include "foundation/Exception.h"
+#include "foundation/Geometry.h"
 #include "framework/ComError.h"
 #include "kit/Turn.h"
 

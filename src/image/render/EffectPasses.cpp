@@ -1,7 +1,7 @@
 #include "image/render/EffectPasses.h"
 
-#include "Geometry.h"
 #include "bitmap/handle/MemoryDC.h"
+#include "foundation/Geometry.h"
 #include "framework/ComError.h"
 #include "image/base/BitmapObject.h"
 #include "image/render/Bands.h"

@@ -1,8 +1,8 @@
 #include "image/render/MaskBlend.h"
 
-#include "Geometry.h"
 #include "bitmap/handle/MemoryDC.h"
 #include "bitmap/handle/pixels/Blend.h"
+#include "foundation/Geometry.h"
 
 #include <qel/Image.h>
 

@@ -1,7 +1,7 @@
 #include "image/render/OffscreenDC.h"
 
-#include "Geometry.h"
 #include "bitmap/handle/MemoryDC.h"
+#include "foundation/Geometry.h"
 #include "image/render/Bands.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "image/render/Pipeline.h"
 
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 #include "image/render/Bands.h"
 #include "image/render/Drawing.h"
 #include "image/render/EffectPasses.h"

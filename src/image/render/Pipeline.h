@@ -2,7 +2,7 @@
 
 // What the bands and the effect passes of one drawing share.
 
-#include "SetIcmMode.h"
+#include "foundation/SetIcmMode.h"
 #include "image/base/ImageBase.h"
 
 namespace qel {

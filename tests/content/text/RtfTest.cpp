@@ -1,8 +1,8 @@
-#include "ArchiveMemory.h"
 #include "Documents.h"
 #include "content/text/rtf/RtfReader.h"
 #include "content/text/rtf/RtfScanner.h"
 #include "content/text/rtf/RtfWriter.h"
+#include "foundation/ArchiveMemory.h"
 
 using namespace qel;
 using namespace test;

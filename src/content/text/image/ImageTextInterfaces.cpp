@@ -1,7 +1,7 @@
 #include "content/text/image/ImageText.h"
 
-#include "Geometry.h"
 #include "content/text/image/TextMethods.h"
+#include "foundation/Geometry.h"
 
 namespace qel {
 

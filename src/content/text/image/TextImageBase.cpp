@@ -1,7 +1,7 @@
 #include "content/text/image/TextImageBase.h"
 
-#include "Exception.h"
-#include "Geometry.h"
+#include "foundation/Exception.h"
+#include "foundation/Geometry.h"
 
 #include "content/text/layout/DeviceUnits.h"
 #include "image/render/Drawing.h"

@@ -5,9 +5,9 @@
 //
 //     class MainPart final : public SelectionMethods<SizingMethods<TextPart<Image, IQelTextPathImage>>>
 
-#include "ComClass.h"
-#include "StringEnumerator.h"
 #include "content/text/document/TextDocument.h"
+#include "foundation/ComClass.h"
+#include "foundation/StringEnumerator.h"
 
 namespace qel {
 

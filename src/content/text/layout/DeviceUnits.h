@@ -2,7 +2,7 @@
 
 // Sizes and scales come from outside, so every length on the device is held within kCoordinateLimit.
 
-#include "Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "content/text/layout/TextFonts.h"
 
-#include "ImageFlags.h"
 #include "content/text/layout/DeviceUnits.h"
 #include "content/text/layout/LayoutRequest.h"
+#include "foundation/ImageFlags.h"
 
 namespace qel {
 

@@ -1,6 +1,6 @@
 #include "content/text/outline/PathRecorder.h"
 
-#include "Exception.h"
+#include "foundation/Exception.h"
 
 namespace qel {
 

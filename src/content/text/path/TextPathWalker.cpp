@@ -1,8 +1,8 @@
 #include "content/text/path/TextPathWalker.h"
 
-#include "Exception.h"
 #include "content/text/layout/DeviceUnits.h"
 #include "content/text/outline/GdiPath.h"
+#include "foundation/Exception.h"
 #include "framework/Handles.h"
 
 #include <cfloat>

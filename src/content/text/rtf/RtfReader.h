@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Archive.h"
 #include "content/text/document/TextDocument.h"
 #include "content/text/document/TextFlow.h"
+#include "foundation/Archive.h"
 
 namespace qel {
 
