@@ -67,11 +67,6 @@ std::string CQelImageException::Message() const
     return NameOf(m_code, kNames);
 }
 
-std::string CQelUnitsException::Message() const
-{
-    return m_cause + (": " + Place());
-}
-
 HRESULT CQelGdiException::GetHResult() const
 {
     return m_error == 0 ? E_FAIL : MAKE_HRESULT(SEVERITY_ERROR, FACILITY_WIN32, LOWORD(m_error));

@@ -115,25 +115,6 @@ private:
     ImageError m_code;
 };
 
-/// Units that cannot be measured against each other. Unlike the layout's own errors it names the cause to the
-/// host, where the call that gets the units can tell it.
-class CQelUnitsException : public CQelException
-{
-public:
-    /// `cause` is a constant text.
-    explicit CQelUnitsException(const char* cause, Where where = Where::current())
-        : CQelException(where), m_cause(cause)
-    {
-    }
-
-    HRESULT GetHResult() const override { return E_UNEXPECTED; }
-
-private:
-    std::string Message() const override;
-
-    const char* m_cause;
-};
-
 /// A failed Windows graphics call, with the thread's last error.
 class CQelGdiException : public CQelException
 {

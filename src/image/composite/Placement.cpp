@@ -35,7 +35,8 @@ CQelSize SpaceIn(QelUnit unit, const CQelSize& space)
 void RequireItemUnits(const CQelFrame& frame)
 {
     if (frame.unit > QelUnit::Twips)
-        throw CQelUnitsException("An item's frame or clip is in no unit that the library knows");
+        throw CQelDescribedException(E_UNEXPECTED,
+                                     "An item's frame or clip is in no unit that the library knows");
 }
 
 void RequireItemUnits(const CQelClip& clip)

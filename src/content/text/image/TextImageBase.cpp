@@ -60,7 +60,8 @@ double CQelTextImageBase::GetMappedScale(const CQelDeviceMapping& device, const 
         return device.MapSize({frame.unit, 0, m_mapping.value * wholeLength, frame.rotation}).height;
     // Else pixels would be read as inches, and one glyph would fill the page.
     if (!ConvertsTo(m_mapping.units, device.unit))
-        throw CQelUnitsException("The text mapping's units do not convert into the device mapping's");
+        throw CQelDescribedException(E_UNEXPECTED,
+                                     "The text mapping's units do not convert into the device mapping's");
     return device.MapSize({m_mapping.units, 0, m_mapping.value, frame.rotation}).height;
 }
 
