@@ -2,6 +2,7 @@
 
 #include "bitmap/handle/BitmapHandle.h"
 #include "bitmap/handle/Callbacks.h"
+#include "bitmap/tasks/Tasks.h"
 #include "foundation/LoadListener.h"
 #include "foundation/Reentry.h"
 #include "framework/CriticalSection.h"
@@ -108,16 +109,20 @@ public:
 
     // Recorded edits (BitmapOperations.cpp): the draft at once, the final image through a task.
 
+    /// Records the edit that the handle's member `kMember` makes, one of `HandleEdits`.
+    template <auto kMember, class... Parameters>
+    void Record(const Parameters&... parameters)
+    {
+        using Task = EditOf<kMember>;
+        if constexpr (sizeof...(Parameters) == 0)
+            RecordTask(std::make_shared<Task>());
+        else
+            RecordTask(std::make_shared<Task>(typename Task::Values(parameters...)));
+    }
+
     void Mark(std::uint32_t flags);
     void Rotate(float turns);
-    void Invert();
-    void GreyScale();
-    void MonoTone(const CQelMonoToneParameters& parameters);
-    void Balance(const CQelBalanceParameters& parameters);
-    void FlipVertical();
-    void FlipHorizontal();
-    void UnsharpMask(int kernelSize, int amount);
-    // Under a Primatte mask these are kept in the adjustments instead.
+    // Under a Primatte mask these are kept in the adjustments instead of a task.
     void BrightnessContrast(float brightness, float contrast);
     void Saturation(float saturation);
     /// Red, green and blue, or before them a table that all three pass through afterwards.
@@ -206,7 +211,7 @@ private:
     /// Another hold on the data, which outlasts the lock.
     SharedData Share() const { return Read().data; }
 
-    void Record(std::shared_ptr<const CQelBitmapTask> task);
+    void RecordTask(std::shared_ptr<const CQelBitmapTask> task);
     /// Takes the image that `scale` makes of the final one.
     void Scale(const std::function<void(CQelBitmapHandle& result, CQelBitmapHandle& source)>& scale);
     static CQelBitmap WithoutDraft(const CQelBitmapHandle& image);

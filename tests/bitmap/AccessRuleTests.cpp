@@ -42,7 +42,7 @@ TEST(AccessRuleDeathTest, AnEditFromInsideAnOperationTraps)
         std::function<void(CQelBitmap&)> edit;
     } cases[] = {
         {"Own", [](CQelBitmap& bitmap) { bitmap.MakeUnique(); }},
-        {"Edit", [](CQelBitmap& bitmap) { bitmap.Invert(); }},
+        {"Edit", [](CQelBitmap& bitmap) { bitmap.Record<&qel::CQelBitmapHandle::Invert>(); }},
         {"Replace", [](CQelBitmap& bitmap) { bitmap.Create(1, 1, 24); }},
     };
     for (const auto& c : cases) {

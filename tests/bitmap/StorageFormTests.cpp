@@ -24,7 +24,7 @@ void Prepare(CQelBitmap& bitmap)
     bitmap.SetColorMask(kRed);
     bitmap.SetSuspendTasks(true);
     bitmap.Rotate(0.25f);
-    bitmap.Invert();
+    bitmap.Record<&qel::CQelBitmapHandle::Invert>();
 }
 
 HRESULT FrameworkResultOf(const std::function<void()>& work)

@@ -69,6 +69,13 @@ class BitmapPart final : public Part<CQelBitmapCOM, IQelBitmap>
         return Guard([&] { (Bitmap().*operation)(); });
     }
 
+    /// Records the edit that the handle's member makes.
+    template <auto kEdit, class... Parameters>
+    HRESULT Record(const Parameters&... parameters) const
+    {
+        return Guard([&] { Bitmap().Record<kEdit>(parameters...); });
+    }
+
     /// True is answered as 1, not as VARIANT_TRUE.
     template <class Answer, class Value>
     HRESULT Ask(Answer* answer, Value (CQelBitmap::*query)() const) const
@@ -374,10 +381,10 @@ class BitmapPart final : public Part<CQelBitmapCOM, IQelBitmap>
 
     // Recorded edits.
 
-    STDMETHODIMP Invert() override { return Run(&CQelBitmap::Invert); }
-    STDMETHODIMP GreyScale() override { return Run(&CQelBitmap::GreyScale); }
-    STDMETHODIMP FlipVertical() override { return Run(&CQelBitmap::FlipVertical); }
-    STDMETHODIMP FlipHorizontal() override { return Run(&CQelBitmap::FlipHorizontal); }
+    STDMETHODIMP Invert() override { return Record<&CQelBitmapHandle::Invert>(); }
+    STDMETHODIMP GreyScale() override { return Record<&CQelBitmapHandle::GreyScale>(); }
+    STDMETHODIMP FlipVertical() override { return Record<&CQelBitmapHandle::FlipVertical>(); }
+    STDMETHODIMP FlipHorizontal() override { return Record<&CQelBitmapHandle::FlipHorizontal>(); }
 
     STDMETHODIMP Rotate(float turns) override
     {
@@ -386,12 +393,12 @@ class BitmapPart final : public Part<CQelBitmapCOM, IQelBitmap>
 
     STDMETHODIMP Balance(const CQelBalanceParameters* parameters) override
     {
-        return Guard([&] { Bitmap().Balance(In(parameters)); });
+        return Guard([&] { Bitmap().Record<&CQelBitmapHandle::Balance>(In(parameters)); });
     }
 
     STDMETHODIMP UnsharpMask(short kernelSize, short amount) override
     {
-        return Guard([&] { Bitmap().UnsharpMask(kernelSize, amount); });
+        return Record<&CQelBitmapHandle::UnsharpMask>(kernelSize, amount);
     }
 
     STDMETHODIMP BrightnessContrast(float brightness, float contrast) override

@@ -8,13 +8,6 @@
 
 namespace qel {
 
-/// An image and its mask, which has the same size or is empty.
-struct MaskedImage
-{
-    CQelBitmapHandle image;
-    CQelBitmapHandle mask;
-};
-
 /// What a bitmap keeps when its images are replaced, apart from the mask parameters.
 struct BitmapSettings
 {

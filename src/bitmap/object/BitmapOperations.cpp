@@ -78,7 +78,7 @@ bool IsTableCount(std::int64_t count)
 
 } // namespace
 
-void CQelBitmap::Record(SharedTask task)
+void CQelBitmap::RecordTask(SharedTask task)
 {
     Edit()->Record(std::move(task));
 }
@@ -119,41 +119,6 @@ void CQelBitmap::RotateNow(float turns, bool grow, COLORREF fill)
     data->mask.samples.AddRotation(turns);
 }
 
-void CQelBitmap::Invert()
-{
-    Record(std::make_shared<CQelBitmapInvertTask>());
-}
-
-void CQelBitmap::GreyScale()
-{
-    Record(std::make_shared<CQelBitmapToGreyScaleTask>());
-}
-
-void CQelBitmap::MonoTone(const CQelMonoToneParameters& parameters)
-{
-    Record(std::make_shared<CQelBitmapToMonoToneTask>(parameters));
-}
-
-void CQelBitmap::Balance(const CQelBalanceParameters& parameters)
-{
-    Record(std::make_shared<CQelBitmapBalanceTask>(parameters));
-}
-
-void CQelBitmap::FlipVertical()
-{
-    Record(std::make_shared<CQelBitmapFlipVerticalTask>());
-}
-
-void CQelBitmap::FlipHorizontal()
-{
-    Record(std::make_shared<CQelBitmapFlipHorizontalTask>());
-}
-
-void CQelBitmap::UnsharpMask(int kernelSize, int amount)
-{
-    Record(std::make_shared<CQelBitmapUnsharpMaskTask>(UnsharpParameters{kernelSize, amount}));
-}
-
 void CQelBitmap::BrightnessContrast(float brightness, float contrast)
 {
     const Access data = Edit();
@@ -161,8 +126,8 @@ void CQelBitmap::BrightnessContrast(float brightness, float contrast)
         data->mask.adjustments.brightness = brightness;
         data->mask.adjustments.contrast = contrast;
     } else {
-        data->Record(
-            std::make_shared<CQelBitmapBrightnessContrastTask>(BrightnessAndContrast{brightness, contrast}));
+        using Task = EditOf<&CQelBitmapHandle::BrightnessContrast>;
+        data->Record(std::make_shared<Task>(Task::Values(brightness, contrast)));
     }
 }
 
@@ -172,7 +137,7 @@ void CQelBitmap::Saturation(float saturation)
     if (data->mask.type == QelMaskPrimatte)
         data->mask.adjustments.saturation = saturation;
     else
-        data->Record(std::make_shared<CQelBitmapSaturationTask>(saturation));
+        data->Record(std::make_shared<EditOf<&CQelBitmapHandle::Saturation>>(saturation));
 }
 
 void CQelBitmap::ApplyLUT(std::int64_t entries, std::span<const BYTE* const> tables)

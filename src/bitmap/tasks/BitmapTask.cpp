@@ -3,6 +3,10 @@
 #include "bitmap/object/BitmapData.h"
 #include "bitmap/tasks/Tasks.h"
 
+#include <algorithm>
+#include <array>
+#include <tuple>
+
 namespace qel {
 
 namespace {
@@ -19,24 +23,26 @@ constexpr TaskClass ClassOf()
     return {Task::kName, []() -> std::shared_ptr<CQelBitmapTask> { return std::make_shared<Task>(); }};
 }
 
-constexpr TaskClass kTaskRegistry[] = {
-    ClassOf<CQelBitmapMarkTask>(),
-    ClassOf<CQelBitmapRotateTask>(),
-    ClassOf<CQelBitmapInvertTask>(),
-    ClassOf<CQelBitmapToGreyScaleTask>(),
-    ClassOf<CQelBitmapToMonoToneTask>(),
-    ClassOf<CQelBitmapBrightnessContrastTask>(),
-    ClassOf<CQelBitmapSaturationTask>(),
-    ClassOf<CQelBitmapBalanceTask>(),
-    ClassOf<CQelBitmapApplyLUTTask>(),
-    ClassOf<CQelBitmapFlipVerticalTask>(),
-    ClassOf<CQelBitmapFlipHorizontalTask>(),
-    ClassOf<CQelBitmapUnsharpMaskTask>(),
-    ClassOf<CQelBitmapSetChromaKeyMaskTask>(),
-    ClassOf<CQelBitmapSetColorMaskTask>(),
-    ClassOf<CQelBitmapSetBitmapMaskTask>(),
-    ClassOf<CQelBitmapSetPrimatteMaskTask>(),
-};
+template <class... Tasks>
+constexpr auto RegistryOf(std::tuple<Tasks...>*)
+{
+    return std::array{ClassOf<Tasks>()...};
+}
+
+using OtherTasks = std::tuple<CQelBitmapMarkTask, CQelBitmapRotateTask, CQelBitmapApplyLUTTask,
+                              CQelBitmapSetChromaKeyMaskTask, CQelBitmapSetColorMaskTask,
+                              CQelBitmapSetBitmapMaskTask, CQelBitmapSetPrimatteMaskTask>;
+using StoredTasks = decltype(std::tuple_cat(std::declval<OtherTasks>(), std::declval<HandleEdits>()));
+
+constexpr auto kTaskRegistry = RegistryOf(static_cast<StoredTasks*>(nullptr));
+
+consteval bool NamesAreUnique()
+{
+    auto names = kTaskRegistry;
+    std::ranges::sort(names, {}, &TaskClass::name);
+    return std::ranges::adjacent_find(names, {}, &TaskClass::name) == names.end();
+}
+static_assert(NamesAreUnique());
 
 } // namespace
 
@@ -57,7 +63,7 @@ SharedTask ReadTaskRecord(CQelArchive& archive)
 {
     const std::string name = ReadString(archive);
     const auto found = std::ranges::find(kTaskRegistry, name, &TaskClass::name);
-    if (found == std::end(kTaskRegistry))
+    if (found == kTaskRegistry.end())
         return nullptr;
     const auto task = found->create();
     task->LoadParameters(archive);

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "bitmap/handle/BitmapHandle.h"
 #include "foundation/Archive.h"
 
 namespace qel {
 
 class CQelBitmapData;
-struct MaskedImage;
+
+/// An image and its mask, which has the same size or is empty.
+struct MaskedImage
+{
+    CQelBitmapHandle image;
+    CQelBitmapHandle mask;
+};
 
 /// A change that the final image of a bitmap is owed. A task never changes once it has its parameters, so the
 /// queues of a bitmap and of its copies share it.

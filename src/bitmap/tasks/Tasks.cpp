@@ -51,36 +51,6 @@ void FlipTask<kStoredName, kFlip>::Execute(CQelBitmapData& data) const
 template struct FlipTask<"FlipV", &CQelBitmapHandle::FlipVertical>;
 template struct FlipTask<"FlipH", &CQelBitmapHandle::FlipHorizontal>;
 
-void CQelBitmapInvertTask::Apply(MaskedImage& target, CQelBitmapData&) const
-{
-    target.image.Invert();
-}
-
-void CQelBitmapToGreyScaleTask::Apply(MaskedImage& target, CQelBitmapData&) const
-{
-    target.image.GreyScale();
-}
-
-void CQelBitmapToMonoToneTask::Apply(MaskedImage& target, CQelBitmapData&) const
-{
-    target.image.MonoTone(m_parameters);
-}
-
-void CQelBitmapBrightnessContrastTask::Apply(MaskedImage& target, CQelBitmapData&) const
-{
-    target.image.BrightnessContrast(m_parameters.brightness, m_parameters.contrast);
-}
-
-void CQelBitmapSaturationTask::Apply(MaskedImage& target, CQelBitmapData&) const
-{
-    target.image.Saturation(m_parameters);
-}
-
-void CQelBitmapBalanceTask::Apply(MaskedImage& target, CQelBitmapData&) const
-{
-    target.image.Balance(m_parameters);
-}
-
 void CQelBitmapApplyLUTTask::Apply(MaskedImage& target, CQelBitmapData&) const
 {
     target.image.ApplyLUT(m_tables.red, m_tables.green, m_tables.blue,
@@ -103,11 +73,6 @@ void CQelBitmapApplyLUTTask::LoadParameters(CQelArchive& archive)
         ReadTable(archive, *table);
     if (hasAll)
         ReadTable(archive, m_tables.all.emplace());
-}
-
-void CQelBitmapUnsharpMaskTask::Apply(MaskedImage& target, CQelBitmapData&) const
-{
-    target.image.UnsharpMask(m_parameters.kernelSize, m_parameters.amount);
 }
 
 void CQelBitmapSetChromaKeyMaskTask::Apply(MaskedImage& target, CQelBitmapData& data) const

@@ -7,6 +7,8 @@
 #include "bitmap/tasks/BitmapTask.h"
 
 #include <algorithm>
+#include <tuple>
+#include <type_traits>
 
 namespace qel {
 
@@ -54,6 +56,14 @@ private:
     std::uint32_t m_flags;
 };
 
+struct LookupTables
+{
+    CQelToneTable red;
+    CQelToneTable green;
+    CQelToneTable blue;
+    std::optional<CQelToneTable> all; ///< follows the other three
+};
+
 // The tasks that move pixels move the mask with them and, when they are executed, the mask source.
 
 struct CQelBitmapRotateTask final : TaskWith<"Rotate", float>
@@ -66,62 +76,96 @@ struct CQelBitmapRotateTask final : TaskWith<"Rotate", float>
 template <TaskName kStoredName, void (CQelBitmapHandle::*kFlip)()>
 struct FlipTask final : NamedTask<kStoredName>
 {
+    static constexpr auto kMember = kFlip;
     void Apply(MaskedImage& target, CQelBitmapData&) const override;
     void Execute(CQelBitmapData& data) const override;
 };
 
-using CQelBitmapFlipVerticalTask = FlipTask<"FlipV", &CQelBitmapHandle::FlipVertical>;
-using CQelBitmapFlipHorizontalTask = FlipTask<"FlipH", &CQelBitmapHandle::FlipHorizontal>;
+/// A change of the image alone by one member of the handle. The task keeps the member's parameters and
+/// stores them one after another as they lie in memory, so each must be a plain value.
+template <TaskName kStoredName, auto kEdit, class = decltype(kEdit)>
+class EditTask;
+
+template <TaskName kStoredName, auto kEdit, class... Parameters>
+class EditTask<kStoredName, kEdit, void (CQelBitmapHandle::*)(Parameters...)> final
+    : public NamedTask<kStoredName>
+{
+    static_assert((std::is_trivially_copyable_v<std::remove_cvref_t<Parameters>> && ...));
+    static_assert((!std::is_pointer_v<std::remove_cvref_t<Parameters>> && ...));
+
+public:
+    static constexpr auto kMember = kEdit;
+
+    using Values = std::tuple<std::remove_cvref_t<Parameters>...>;
+
+    explicit EditTask(const Values& parameters = {}) : m_parameters(parameters) {}
+
+    void Apply(MaskedImage& target, CQelBitmapData&) const override
+    {
+        std::apply([&](const auto&... parameters) { (target.image.*kEdit)(parameters...); }, m_parameters);
+    }
+
+    void SaveParameters(CQelArchive& archive) const override
+    {
+        std::apply([&](const auto&... parameters) { (archive.Write(&parameters, sizeof(parameters)), ...); },
+                   m_parameters);
+    }
+
+    void LoadParameters(CQelArchive& archive) override
+    {
+        std::apply(
+            [&](auto&... parameters) {
+                ((parameters = archive.ReadValue<std::remove_cvref_t<decltype(parameters)>>()), ...);
+            },
+            m_parameters);
+    }
+
+private:
+    Values m_parameters;
+};
+
+/// Every edit that takes simple parameters, each by its stored name and the member that makes it. A bitmap
+/// records one through `CQelBitmap::Record`, and a stored list reads it back by its name.
+using HandleEdits = std::tuple<                                            //
+    FlipTask<"FlipV", &CQelBitmapHandle::FlipVertical>,                    //
+    FlipTask<"FlipH", &CQelBitmapHandle::FlipHorizontal>,                  //
+    EditTask<"Invert", &CQelBitmapHandle::Invert>,                         //
+    EditTask<"GreyScale", &CQelBitmapHandle::GreyScale>,                   //
+    EditTask<"MonoTone", &CQelBitmapHandle::MonoTone>,                     //
+    EditTask<"BrightnessContrast", &CQelBitmapHandle::BrightnessContrast>, //
+    EditTask<"Saturation", &CQelBitmapHandle::Saturation>,                 //
+    EditTask<"Balance", &CQelBitmapHandle::Balance>,                       //
+    // Stored records spell the name so.
+    EditTask<"UnsharpMark", &CQelBitmapHandle::UnsharpMask>>;
+
+namespace detail {
+
+template <auto>
+struct MemberTag
+{
+};
+
+/// By the identity of template arguments, since comparing pointers to members is not always a constant
+/// expression.
+template <class Edit, auto kMember>
+constexpr bool kMakes = std::is_same_v<MemberTag<Edit::kMember>, MemberTag<kMember>>;
+
+template <auto kMember, class... Edits>
+consteval std::size_t IndexOfEdit(std::tuple<Edits...>*)
+{
+    constexpr bool kMatches[] = {kMakes<Edits, kMember>...};
+    static_assert(std::ranges::count(kMatches, true) == 1, "each edit is declared once in HandleEdits");
+    return static_cast<std::size_t>(std::ranges::find(kMatches, true) - std::begin(kMatches));
+}
+
+} // namespace detail
+
+/// The task of the handle's member `kMember`.
+template <auto kMember>
+using EditOf =
+    std::tuple_element_t<detail::IndexOfEdit<kMember>(static_cast<HandleEdits*>(nullptr)), HandleEdits>;
 
 // The tasks that change colours.
-
-struct CQelBitmapInvertTask final : NamedTask<"Invert">
-{
-    void Apply(MaskedImage& target, CQelBitmapData&) const override;
-};
-
-struct CQelBitmapToGreyScaleTask final : NamedTask<"GreyScale">
-{
-    void Apply(MaskedImage& target, CQelBitmapData&) const override;
-};
-
-struct CQelBitmapToMonoToneTask final : TaskWith<"MonoTone", CQelMonoToneParameters>
-{
-    using TaskWith::TaskWith;
-    void Apply(MaskedImage& target, CQelBitmapData&) const override;
-};
-
-struct BrightnessAndContrast
-{
-    float brightness;
-    float contrast;
-};
-
-struct CQelBitmapBrightnessContrastTask final : TaskWith<"BrightnessContrast", BrightnessAndContrast>
-{
-    using TaskWith::TaskWith;
-    void Apply(MaskedImage& target, CQelBitmapData&) const override;
-};
-
-struct CQelBitmapSaturationTask final : TaskWith<"Saturation", float>
-{
-    using TaskWith::TaskWith;
-    void Apply(MaskedImage& target, CQelBitmapData&) const override;
-};
-
-struct CQelBitmapBalanceTask final : TaskWith<"Balance", CQelBalanceParameters>
-{
-    using TaskWith::TaskWith;
-    void Apply(MaskedImage& target, CQelBitmapData&) const override;
-};
-
-struct LookupTables
-{
-    CQelToneTable red;
-    CQelToneTable green;
-    CQelToneTable blue;
-    std::optional<CQelToneTable> all; ///< follows the other three
-};
 
 class CQelBitmapApplyLUTTask final : public NamedTask<"ApplyLUT">
 {
@@ -133,19 +177,6 @@ public:
 
 private:
     LookupTables m_tables;
-};
-
-struct UnsharpParameters
-{
-    std::int32_t kernelSize;
-    std::int32_t amount;
-};
-
-/// Stored records spell the name so.
-struct CQelBitmapUnsharpMaskTask final : TaskWith<"UnsharpMark", UnsharpParameters>
-{
-    using TaskWith::TaskWith;
-    void Apply(MaskedImage& target, CQelBitmapData&) const override;
 };
 
 // The tasks that build a mask.
