@@ -1,12 +1,22 @@
 #include "kit/pixels/GreyRow.h"
 
-#include "kit/Cpu.h"
 #include "kit/Rows.h"
 
 #include <immintrin.h>
 
 namespace kit {
 namespace {
+
+void GreyPixels(const BYTE* source, BYTE* target, int from, int width)
+{
+    for (int x = from; x < width; ++x)
+        target[x] = static_cast<BYTE>(Luma(source[3 * x + 2], source[3 * x + 1], source[3 * x]));
+}
+
+void GreyRowPlain(const BYTE* source, BYTE* target, int width)
+{
+    GreyPixels(source, target, 0, width);
+}
 
 /// The grey levels, as 32-bit numbers, of the 8 pixels that start 28 readable bytes.
 [[gnu::target("avx2")]] inline __m256i LumaOfEight(const BYTE* pixels)
@@ -24,8 +34,7 @@ namespace {
     return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(blueGreen, red), half), kLumaShift);
 }
 
-/// Answers how many pixels it has done.
-[[gnu::target("avx2")]] int GreyRowAvx2(const BYTE* source, BYTE* target, int width)
+[[gnu::target("avx2")]] void GreyRowAvx2(const BYTE* source, BYTE* target, int width)
 {
     constexpr int kStep = 16;
     constexpr int kReadBeyond = 2;
@@ -38,15 +47,20 @@ namespace {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x),
                          _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
     }
-    return x;
+    GreyPixels(source, target, x, width);
 }
 
 } // namespace
 
+constexpr Forms<GreyRowForm, 2> kGreyRowForms = {{{Isa::Avx2, GreyRowAvx2}, {Isa::Plain, GreyRowPlain}}};
+
+namespace {
+GreyRowForm* const greyRow = Choose(kGreyRowForms);
+} // namespace
+
 void GreyRow(const BYTE* source, BYTE* target, int width)
 {
-    for (int x = HasAvx2() ? GreyRowAvx2(source, target, width) : 0; x < width; ++x)
-        target[x] = static_cast<BYTE>(Luma(source[3 * x + 2], source[3 * x + 1], source[3 * x]));
+    greyRow(source, target, width);
 }
 
 } // namespace kit
