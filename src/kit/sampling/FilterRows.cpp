@@ -80,10 +80,8 @@ void FilterBytesAcross(const BYTE* row, const Taps& taps, BYTE* target)
     }
 }
 
-} // namespace
-
-void FilterDown(const BYTE* top, std::ptrdiff_t pitch, std::span<const Weight> weights, BYTE* target,
-                int samples)
+void FilterDownSse2(const BYTE* top, std::ptrdiff_t pitch, std::span<const Weight> weights, BYTE* target,
+                    int samples)
 {
     constexpr int kStep = sizeof(__m128i);
     int x = 0;
@@ -92,7 +90,7 @@ void FilterDown(const BYTE* top, std::ptrdiff_t pitch, std::span<const Weight> w
     FilterDownPlain<BYTE>(top + x, pitch, weights, target + x, samples - x);
 }
 
-void FilterAcross(const BYTE* row, int bitsPerPixel, const Taps& taps, BYTE* target)
+void FilterAcrossSse2(const BYTE* row, int bitsPerPixel, const Taps& taps, BYTE* target)
 {
     WithDepth(bitsPerPixel, [&]<int kBits> {
         if constexpr (kBits > 32)
@@ -100,6 +98,37 @@ void FilterAcross(const BYTE* row, int bitsPerPixel, const Taps& taps, BYTE* tar
         else if constexpr (SampledDepth<kBits>)
             FilterBytesAcross<kBits / 8>(row, taps, target);
     });
+}
+
+void FilterAcrossAtDepth(const BYTE* row, int bitsPerPixel, const Taps& taps, BYTE* target)
+{
+    WithDepth(bitsPerPixel, [&]<int kBits> {
+        if constexpr (SampledDepth<kBits>)
+            FilterAcrossPlain<kBits>(row, taps, target);
+    });
+}
+
+} // namespace
+
+constexpr Forms<FilterDownForm, 2> kFilterDownForms = {
+    {{Isa::Sse2, FilterDownSse2}, {Isa::Plain, FilterDownPlain<BYTE>}}};
+constexpr Forms<FilterAcrossForm, 2> kFilterAcrossForms = {
+    {{Isa::Sse2, FilterAcrossSse2}, {Isa::Plain, FilterAcrossAtDepth}}};
+
+namespace {
+FilterDownForm* const filterDown = Choose(kFilterDownForms);
+FilterAcrossForm* const filterAcross = Choose(kFilterAcrossForms);
+} // namespace
+
+void FilterDown(const BYTE* top, std::ptrdiff_t pitch, std::span<const Weight> weights, BYTE* target,
+                int samples)
+{
+    filterDown(top, pitch, weights, target, samples);
+}
+
+void FilterAcross(const BYTE* row, int bitsPerPixel, const Taps& taps, BYTE* target)
+{
+    filterAcross(row, bitsPerPixel, taps, target);
 }
 
 } // namespace kit

@@ -3,6 +3,7 @@
 // The two passes of a filtered change of size. The templates are the plain forms; the functions for bytes
 // give the same results with vector code.
 
+#include "kit/Forms.h"
 #include "kit/pixels/PixelAccess.h"
 #include "kit/sampling/Taps.h"
 
@@ -44,12 +45,20 @@ void FilterAcrossPlain(const BYTE* row, const Taps& taps, BYTE* target)
     }
 }
 
-/// The weights must be followed by a zero when their number is odd, as those of `Taps` are.
+using FilterDownForm = void(const BYTE* top, std::ptrdiff_t pitch, std::span<const Weight> weights,
+                            BYTE* target, int samples);
+using FilterAcrossForm = void(const BYTE* row, int bitsPerPixel, const Taps& taps, BYTE* target);
+
+/// `FilterDownPlain` for bytes. The weights must be followed by a zero when their number is odd, as those of
+/// `Taps` are.
 void FilterDown(const BYTE* top, std::ptrdiff_t pitch, std::span<const Weight> weights, BYTE* target,
                 int samples);
 
-/// For grey and for 24 bits and more. It reads, but gives no weight to, up to `taps.Longest() + kTapGroup`
-/// pixels beyond those that the taps reach.
+/// `FilterAcrossPlain` for grey and for 24 bits and more. It reads, but gives no weight to, up to
+/// `taps.Longest() + kTapGroup` pixels beyond those that the taps reach.
 void FilterAcross(const BYTE* row, int bitsPerPixel, const Taps& taps, BYTE* target);
+
+extern const Forms<FilterDownForm, 2> kFilterDownForms;
+extern const Forms<FilterAcrossForm, 2> kFilterAcrossForms;
 
 } // namespace kit
