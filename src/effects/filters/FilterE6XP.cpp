@@ -1,7 +1,6 @@
 #include "effects/filters/FilterE6XP.h"
 
 #include "bitmap/handle/pixels/LookUp.h"
-#include "kit/Cpu.h"
 
 #include <algorithm>
 
@@ -15,9 +14,6 @@ constexpr Schema kSchema{1};
 constexpr float kSaturationGamma = 0.8f;
 constexpr float kContrast = 0.4f;
 constexpr float kGammaFactor = 1.35f;
-
-/// The factor from 0 to 1 that takes the place of each saturation level.
-using SaturationTable = std::array<float, CQelToneTable::kLevels>;
 
 class E6XPPart final : public FilterPart<CQelE6XPFilter, IQelE6XPFilter>
 {
@@ -41,7 +37,7 @@ class E6XPPart final : public FilterPart<CQelE6XPFilter, IQelE6XPFilter>
 }
 
 /// Works on a block at a time and in stages, of which all but the look-up become vector code.
-[[gnu::always_inline]] inline void Resaturate(std::span<BYTE> pixels, const SaturationTable& table)
+[[gnu::always_inline]] inline void ResaturateBlocks(std::span<BYTE> pixels, const SaturationTable& table)
 {
     constexpr int kBlock = 256;
     int hues[kBlock];
@@ -75,11 +71,26 @@ class E6XPPart final : public FilterPart<CQelE6XPFilter, IQelE6XPFilter>
     }
 }
 
-[[gnu::target("avx2")]] void ResaturateAvx2(std::span<BYTE> pixels, const SaturationTable& table)
+// The compiler vectorises each form by itself. They give the same bytes since `avx2` brings no fused
+// multiply-add, which would round differently.
+
+void ResaturatePlain(std::span<BYTE> pixels, const SaturationTable& table)
 {
-    Resaturate(pixels, table);
+    ResaturateBlocks(pixels, table);
 }
 
+[[gnu::target("avx2")]] void ResaturateAvx2(std::span<BYTE> pixels, const SaturationTable& table)
+{
+    ResaturateBlocks(pixels, table);
+}
+
+} // namespace
+
+constexpr kit::Forms<ResaturateForm, 2> kResaturateForms = {
+    {{kit::Isa::Avx2, ResaturateAvx2}, {kit::Isa::Plain, ResaturatePlain}}};
+
+namespace {
+ResaturateForm* const resaturate = kit::Choose(kResaturateForms);
 } // namespace
 
 CQelE6XPFilter::CQelE6XPFilter() : ImageClass(kSchema)
@@ -103,10 +114,7 @@ FilterImage::Recoloring CQelE6XPFilter::MakeRecoloring() const
         ToneSettings{kGammaFactor * tone.gamma, kContrast + tone.contrast}.MakeTable();
 
     return [=](std::span<BYTE> pixels) {
-        if (kit::HasAvx2())
-            ResaturateAvx2(pixels, saturation);
-        else
-            Resaturate(pixels, saturation);
+        resaturate(pixels, saturation);
         LookUpRow(pixels, output, output, output);
     };
 }
