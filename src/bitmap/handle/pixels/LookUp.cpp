@@ -5,7 +5,6 @@
 #include "bitmap/handle/pixels/LookUp.h"
 
 #include "bitmap/handle/KitServices.h"
-#include "kit/Cpu.h"
 
 #include <immintrin.h>
 
@@ -141,16 +140,9 @@ LookUpBlocks(Pixels pixels, const CQelToneTable& red, const CQelToneTable& green
 
 } // namespace permutes
 
-} // namespace
-
-void LookUpRow(Pixels pixels, const CQelToneTable& red, const CQelToneTable& green, const CQelToneTable& blue)
+void LookUpPixels(Pixels pixels, const CQelToneTable& red, const CQelToneTable& green,
+                  const CQelToneTable& blue)
 {
-    if (kit::HasBytePermutes())
-        pixels = permutes::LookUpBlocks(pixels, red, green, blue);
-    if (kit::HasAvx2()) {
-        using shuffles::SteppedTable;
-        pixels = shuffles::LookUpBlocks(pixels, SteppedTable(red), SteppedTable(green), SteppedTable(blue));
-    }
     std::uint8_t* const end = std::to_address(pixels.end());
 #pragma GCC unroll 4
     for (std::uint8_t* pixel = pixels.data(); pixel != end; pixel += kTrueColorBytes) {
@@ -158,6 +150,37 @@ void LookUpRow(Pixels pixels, const CQelToneTable& red, const CQelToneTable& gre
         pixel[1] = green[pixel[1]];
         pixel[2] = red[pixel[2]];
     }
+}
+
+[[gnu::target("avx2")]] void LookUpRowAvx2(Pixels pixels, const CQelToneTable& red,
+                                           const CQelToneTable& green, const CQelToneTable& blue)
+{
+    using shuffles::SteppedTable;
+    pixels = shuffles::LookUpBlocks(pixels, SteppedTable(red), SteppedTable(green), SteppedTable(blue));
+    LookUpPixels(pixels, red, green, blue);
+}
+
+/// What is left of whole blocks of 64 pixels goes through the AVX2 form, which every such processor has.
+[[gnu::target("avx512bw,avx512vbmi")]] void LookUpRowAvx512(Pixels pixels, const CQelToneTable& red,
+                                                            const CQelToneTable& green,
+                                                            const CQelToneTable& blue)
+{
+    LookUpRowAvx2(permutes::LookUpBlocks(pixels, red, green, blue), red, green, blue);
+}
+
+} // namespace
+
+constexpr kit::Forms<LookUpRowForm, 3> kLookUpRowForms = {{{kit::Isa::Avx512Vbmi, LookUpRowAvx512},
+                                                           {kit::Isa::Avx2, LookUpRowAvx2},
+                                                           {kit::Isa::Plain, LookUpPixels}}};
+
+namespace {
+LookUpRowForm* const lookUpRow = kit::Choose(kLookUpRowForms);
+} // namespace
+
+void LookUpRow(Pixels pixels, const CQelToneTable& red, const CQelToneTable& green, const CQelToneTable& blue)
+{
+    lookUpRow(pixels, red, green, blue);
 }
 
 } // namespace qel
