@@ -1,5 +1,6 @@
 // Every vector form of the bitmap's kernels against the plain form.
 
+#include "bitmap/handle/pixels/Blend.h"
 #include "bitmap/handle/pixels/LookUp.h"
 #include "kit/FormTest.h"
 
@@ -32,6 +33,46 @@ TEST_P(LookUpRowForms, GiveThePlainBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitmap, LookUpRowForms, VectorForms(qel::kLookUpRowForms), FormName());
+
+/// Blends 24-bit rows through a mask of `kMaskBytesPerPixel` bytes for each pixel.
+template <int kMaskBytesPerPixel>
+class BlendForms : public FormTest<qel::BlendRowForm>
+{
+protected:
+    void ExpectThePlainBytes()
+    {
+        ForEachRow([&](int width, std::size_t offset) {
+            GuardedBytes image(3 * width, offset), mask(kMaskBytesPerPixel * width, offset);
+            image.Noise(width);
+            mask.Noise(width + 1);
+            // Both ends of the mask, and the shortcuts that they might take.
+            mask.Data()[0] = 0;
+            mask.Data()[mask.Bytes().size() - 1] = 255;
+            GuardedBytes plain(3 * width, offset), tried(3 * width, offset);
+            plain.Noise(width + 2);
+            tried.Noise(width + 2);
+            Plain()(plain.Bytes(), image.Data(), mask.Data());
+            Tried()(tried.Bytes(), image.Data(), mask.Data());
+            ExpectSameBytes(tried, plain);
+        });
+    }
+};
+
+using BlendRowForms = BlendForms<3>;
+using BlendRowByPixelForms = BlendForms<1>;
+
+TEST_P(BlendRowForms, GiveThePlainBytes)
+{
+    ExpectThePlainBytes();
+}
+
+TEST_P(BlendRowByPixelForms, GiveThePlainBytes)
+{
+    ExpectThePlainBytes();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmap, BlendRowForms, VectorForms(qel::kBlendRowForms), FormName());
+INSTANTIATE_TEST_SUITE_P(Bitmap, BlendRowByPixelForms, VectorForms(qel::kBlendRowByPixelForms), FormName());
 
 } // namespace
 } // namespace test

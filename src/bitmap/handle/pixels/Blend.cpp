@@ -2,7 +2,6 @@
 
 #include "bitmap/handle/KitServices.h"
 #include "bitmap/handle/MemoryDC.h"
-#include "kit/Cpu.h"
 
 #include <immintrin.h>
 
@@ -61,22 +60,62 @@ __m128i BlendWords(__m128i background, __m128i image, __m128i mask)
     return done;
 }
 
-} // namespace
+void BlendBytes(std::span<BYTE> background, const BYTE* image, const BYTE* mask, std::size_t from)
+{
+    for (std::size_t i = from; i < background.size(); ++i)
+        background[i] = Blend(background[i], image[i], mask[i]);
+}
 
-void BlendRow(std::span<BYTE> background, const BYTE* image, const BYTE* mask)
+void BlendRowPlain(std::span<BYTE> background, const BYTE* image, const BYTE* mask)
+{
+    BlendBytes(background, image, mask, 0);
+}
+
+void BlendRowSse2(std::span<BYTE> background, const BYTE* image, const BYTE* mask)
 {
     std::size_t i = 0;
     for (; i + kLanes <= background.size(); i += kLanes)
         BlendLanes(&background[i], image + i, Load(mask + i));
-    for (; i < background.size(); ++i)
-        background[i] = Blend(background[i], image[i], mask[i]);
+    BlendBytes(background, image, mask, i);
+}
+
+void BlendPixels(std::span<BYTE> background, const BYTE* image, const BYTE* mask, std::size_t from)
+{
+    for (std::size_t i = from; i < background.size(); ++i)
+        background[i] = Blend(background[i], image[i], mask[i / kTrueColorBytes]);
+}
+
+void BlendRowByPixelPlain(std::span<BYTE> background, const BYTE* image, const BYTE* mask)
+{
+    BlendPixels(background, image, mask, 0);
+}
+
+[[gnu::target("avx2")]] void BlendRowByPixelAvx2(std::span<BYTE> background, const BYTE* image,
+                                                 const BYTE* mask)
+{
+    BlendPixels(background, image, mask, BlendPixelVectors(background, image, mask));
+}
+
+} // namespace
+
+constexpr kit::Forms<BlendRowForm, 2> kBlendRowForms = {
+    {{kit::Isa::Sse2, BlendRowSse2}, {kit::Isa::Plain, BlendRowPlain}}};
+constexpr kit::Forms<BlendRowForm, 2> kBlendRowByPixelForms = {
+    {{kit::Isa::Avx2, BlendRowByPixelAvx2}, {kit::Isa::Plain, BlendRowByPixelPlain}}};
+
+namespace {
+BlendRowForm* const blendRow = kit::Choose(kBlendRowForms);
+BlendRowForm* const blendRowByPixel = kit::Choose(kBlendRowByPixelForms);
+} // namespace
+
+void BlendRow(std::span<BYTE> background, const BYTE* image, const BYTE* mask)
+{
+    blendRow(background, image, mask);
 }
 
 void BlendRowByPixel(std::span<BYTE> background, const BYTE* image, const BYTE* mask)
 {
-    for (std::size_t i = kit::HasAvx2() ? BlendPixelVectors(background, image, mask) : 0;
-         i < background.size(); ++i)
-        background[i] = Blend(background[i], image[i], mask[i / kTrueColorBytes]);
+    blendRowByPixel(background, image, mask);
 }
 
 void BlendThroughMask(const CQelMemoryDC& background, const CQelMemoryDC& image, const CQelMemoryDC& mask)
