@@ -2,6 +2,7 @@
 
 #include "bitmap/handle/pixels/Blend.h"
 #include "bitmap/handle/pixels/LookUp.h"
+#include "bitmap/handle/pixels/UnsharpMask.h"
 #include "kit/FormTest.h"
 
 namespace test {
@@ -73,6 +74,33 @@ TEST_P(BlendRowByPixelForms, GiveThePlainBytes)
 
 INSTANTIATE_TEST_SUITE_P(Bitmap, BlendRowForms, VectorForms(qel::kBlendRowForms), FormName());
 INSTANTIATE_TEST_SUITE_P(Bitmap, BlendRowByPixelForms, VectorForms(qel::kBlendRowByPixelForms), FormName());
+
+using ConvolveForms = FormTest<qel::ConvolveForm>;
+
+TEST_P(ConvolveForms, GiveThePlainBytes)
+{
+    // A sharpening 3 by 3 kernel's weights, whose sums overshoot both ends of a byte.
+    constexpr float kWeights[] = {-0.1f, -0.2f, -0.1f, -0.2f, 2.2f, -0.2f, -0.1f, -0.2f, -0.1f};
+    constexpr std::size_t kSpare = 32;
+    ForEachRow([&](int width, std::size_t offset) {
+        const std::size_t count = 3 * width;
+        std::vector<std::vector<float>> rows;
+        rows.reserve(std::size(kWeights));
+        std::vector<qel::SharpenTap> taps;
+        for (const float weight : kWeights) {
+            GuardedBytes levels(count + kSpare, offset);
+            levels.Noise(width + static_cast<unsigned>(rows.size()));
+            rows.emplace_back(levels.Bytes().begin(), levels.Bytes().end());
+            taps.push_back({rows.back().data(), weight});
+        }
+        GuardedBytes plain(count, offset), tried(count, offset);
+        Plain()(taps, plain.Data(), count);
+        Tried()(taps, tried.Data(), count);
+        ExpectSameBytes(tried, plain);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmap, ConvolveForms, VectorForms(qel::kConvolveForms), FormName());
 
 } // namespace
 } // namespace test

@@ -185,11 +185,13 @@ TEST(HandleSharpen, EqualsThePlainArithmeticAtEverySize)
         for (const Handle& image :
              {Noise(1, 1), Noise(1, 5), Noise(9, 2), Noise(37, 11), Flat(12, 4, 0x4D80C3)}) {
             for (const int amount : {0, 37, 100, -100, 1 << 30}) {
-                for (const bool wide : {false, kit::HasAvx2()}) {
+                for (const auto& form : qel::kConvolveForms) {
+                    if (!kit::CanRun(form.isa))
+                        continue;
                     Handle sharpened = image;
-                    qel::Sharpen(sharpened.GetBitmap(), 2 * radius + 1, amount, wide);
+                    qel::Sharpen(sharpened.GetBitmap(), 2 * radius + 1, amount, form.function);
                     ASSERT_EQ(PixelsOf(sharpened), PlainUnsharpMask(image, radius, quarter, total, amount))
-                        << radius << ' ' << amount << ' ' << wide;
+                        << radius << ' ' << amount << ' ' << kit::NameOf(form.isa);
                 }
             }
         }

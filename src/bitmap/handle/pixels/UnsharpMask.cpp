@@ -7,7 +7,6 @@
 #include "bitmap/handle/KitServices.h"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -39,15 +38,10 @@ constexpr std::array<BYTE, 7 * 7> kGaussian7{
     0, 0,  1,  2,   1,  0,  0, //
 };
 
-/// The bytes that are convolved at a time. Every buffer has that many to spare.
+/// The most bytes that a form convolves at a time. Every row of levels has that many to spare.
 constexpr std::size_t kBlock = 32;
 
-/// One weight of the kernel, and the levels that it meets along the row.
-struct Tap
-{
-    const float* levels;
-    float weight;
-};
+using Tap = SharpenTap;
 
 std::vector<float> SetupKernel(std::span<const BYTE> gaussian, int amount)
 {
@@ -74,9 +68,27 @@ __m128i ToIntegers(__m128 sums)
                                       _mm_packs_epi32(ToIntegers(c), ToIntegers(d))));
 }
 
-void Convolve(std::span<const Tap> taps, BYTE* target, std::size_t count)
+/// The bytes from `from` on, for a form that has done those before.
+void ConvolveFrom(std::size_t from, std::span<const Tap> taps, BYTE* target, std::size_t count)
 {
-    for (std::size_t at = 0; at < count; at += kBlock / 2) {
+    for (std::size_t at = from; at < count; ++at) {
+        float sum = 0;
+        for (const Tap& tap : taps)
+            sum += tap.levels[at] * tap.weight;
+        target[at] = static_cast<BYTE>(std::clamp(sum, 0.0f, 255.0f));
+    }
+}
+
+void ConvolvePlain(std::span<const Tap> taps, BYTE* target, std::size_t count)
+{
+    ConvolveFrom(0, taps, target, count);
+}
+
+void ConvolveSse2(std::span<const Tap> taps, BYTE* target, std::size_t count)
+{
+    constexpr std::size_t kStep = kBlock / 2;
+    std::size_t at = 0;
+    for (; at + kStep <= count; at += kStep) {
         __m128 a{}, b{}, c{}, d{};
         for (const Tap& tap : taps) {
             a += _mm_loadu_ps(tap.levels + at) * tap.weight;
@@ -86,11 +98,13 @@ void Convolve(std::span<const Tap> taps, BYTE* target, std::size_t count)
         }
         StoreBytes(target + at, a, b, c, d);
     }
+    ConvolveFrom(at, taps, target, count);
 }
 
 [[gnu::target("avx2")]] void ConvolveAvx2(std::span<const Tap> taps, BYTE* target, std::size_t count)
 {
-    for (std::size_t at = 0; at < count; at += kBlock) {
+    std::size_t at = 0;
+    for (; at + kBlock <= count; at += kBlock) {
         __m256 a{}, b{}, c{}, d{};
         for (const Tap& tap : taps) {
             a += _mm256_loadu_ps(tap.levels + at) * tap.weight;
@@ -103,6 +117,7 @@ void Convolve(std::span<const Tap> taps, BYTE* target, std::size_t count)
         StoreBytes(target + at + kBlock / 2, _mm256_castps256_ps128(c), _mm256_extractf128_ps(c, 1),
                    _mm256_castps256_ps128(d), _mm256_extractf128_ps(d, 1));
     }
+    ConvolveFrom(at, taps, target, count);
 }
 
 void ToFloats(const BYTE* bytes, float* levels, std::size_t count)
@@ -122,13 +137,12 @@ void ToFloats(const BYTE* bytes, float* levels, std::size_t count)
 class CQelRowFilter
 {
 public:
-    CQelRowFilter(int width, int size, std::vector<float> weights, bool wideVectors)
+    CQelRowFilter(int width, int size, std::vector<float> weights, ConvolveForm* convolve)
         : m_rowBytes(width * kTrueColorBytes),
           m_margin(size / 2 * kTrueColorBytes),
           m_weights(std::move(weights)),
           m_ring(size, std::vector<float>(m_rowBytes + 2 * m_margin + kBlock)),
-          m_output(m_rowBytes + kBlock),
-          m_convolve(wideVectors ? ConvolveAvx2 : Convolve)
+          m_convolve(convolve)
     {
         m_taps.reserve(m_weights.size());
     }
@@ -155,8 +169,7 @@ public:
                 m_taps.push_back(
                     {&m_ring[i / m_ring.size()][i % m_ring.size() * kTrueColorBytes], m_weights[i]});
         }
-        m_convolve(m_taps, m_output.data(), m_rowBytes);
-        std::memcpy(target, m_output.data(), m_rowBytes);
+        m_convolve(m_taps, target, m_rowBytes);
     }
 
 private:
@@ -164,9 +177,8 @@ private:
     std::size_t m_margin;
     std::vector<float> m_weights;
     std::vector<std::vector<float>> m_ring; ///< the oldest row first, each between copies of its end pixels
-    std::vector<BYTE> m_output;
     std::vector<Tap> m_taps;
-    decltype(&Convolve) m_convolve;
+    ConvolveForm* m_convolve;
 };
 
 std::span<const BYTE> GaussianOf(int size)
@@ -185,13 +197,25 @@ std::span<const BYTE> GaussianOf(int size)
 
 } // namespace
 
-void Sharpen(kit::Bitmap& bitmap, int size, int amount, bool wideVectors)
+constexpr kit::Forms<ConvolveForm, 3> kConvolveForms = {
+    {{kit::Isa::Avx2, ConvolveAvx2}, {kit::Isa::Sse2, ConvolveSse2}, {kit::Isa::Plain, ConvolvePlain}}};
+
+namespace {
+ConvolveForm* const convolve = kit::Choose(kConvolveForms);
+} // namespace
+
+void Sharpen(kit::Bitmap& bitmap, int size, int amount)
+{
+    Sharpen(bitmap, size, amount, convolve);
+}
+
+void Sharpen(kit::Bitmap& bitmap, int size, int amount, ConvolveForm* form)
 {
     const std::span<const BYTE> gaussian = GaussianOf(size);
     if (gaussian.empty())
         return;
 
-    CQelRowFilter filter(bitmap.Width(), size, SetupKernel(gaussian, amount), wideVectors);
+    CQelRowFilter filter(bitmap.Width(), size, SetupKernel(gaussian, amount), form);
     const int radius = size / 2;
     const int last = bitmap.Height() - 1;
     // A row is written only after the last time that it is read.
