@@ -1,8 +1,12 @@
 // Every vector form of the kit's kernels against the plain form.
 
 #include "kit/FormTest.h"
+#include "kit/Pictures.h"
 #include "kit/pixels/GreyRow.h"
 #include "kit/sampling/FilterRows.h"
+#include "kit/sampling/Warp.h"
+
+#include <cmath>
 
 namespace test {
 namespace {
@@ -89,6 +93,37 @@ TEST_P(FilterAcrossForms, GiveThePlainBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kit, FilterAcrossForms, VectorForms(kit::kFilterAcrossForms), FormName());
+
+using WarpRowForms = FormTest<kit::WarpRowForm>;
+
+TEST_P(WarpRowForms, GiveThePlainBytes)
+{
+    // Lines at several angles, from a start near the upper left corner, run into the edges and beyond them.
+    const double kTurns[] = {0.02, 0.13, 0.3, 0.61, 0.9};
+    for (const int bitsPerPixel : {8, 24, 32, 48, 64}) {
+        SCOPED_TRACE(bitsPerPixel);
+        const kit::Bitmap source = Noise(29, 23, bitsPerPixel);
+        const int bytes = bitsPerPixel / 8;
+        for (const bool surrounded : {false, true}) {
+            kit::WarpStyle style{.interpolate = true};
+            if (surrounded)
+                style.surround = kit::PixelValue{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+            for (const double turns : kTurns) {
+                const double angle = 2 * 3.141592653589793 * turns;
+                const kit::Line line{kit::ToFixed(3.3, 2.7),
+                                     kit::ToFixed(0.43 * std::cos(angle), 0.43 * std::sin(angle))};
+                ForEachRow([&](int width, std::size_t offset) {
+                    GuardedBytes plain(width * bytes, offset), tried(width * bytes, offset);
+                    Plain()(source, line, style, plain.Data(), {0, width});
+                    Tried()(source, line, style, tried.Data(), {0, width});
+                    ExpectSameBytes(tried, plain);
+                });
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, WarpRowForms, VectorForms(kit::kWarpRowForms), FormName());
 
 } // namespace
 } // namespace test

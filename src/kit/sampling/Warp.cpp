@@ -56,13 +56,15 @@ public:
             CopyPixel<kBits>(ClampedRow(Whole(at.y)), ClampedColumn(Whole(at.x)), m_target, x);
     }
 
+    /// Only the plain form blends every pixel alone.
+    template <Isa kIsa>
     void Blend(Line line, Run pixels) const
     {
         // From here on a position names the upper left of the four pixels, and how far the others count.
         line.start = line.start + FixedPoint{-kFixedOne / 2, -kFixedOne / 2};
         const Run touched = FillAround(line, {-kFixedOne, -kFixedOne}, Corner(0, 0), pixels);
         Run quick{touched.end, touched.end};
-        if constexpr (kBits <= 32) {
+        if constexpr (kIsa != Isa::Plain && kBits <= 32) {
             // Eight bytes are read from each of two rows.
             quick = line.Between({}, Corner(-(7 / kBytes), -1), touched);
             BlendQuickly(line, quick);
@@ -171,15 +173,32 @@ Run Line::Between(FixedPoint low, FixedPoint high, Run pixels) const
                          BetweenOnAxis(start.x, step.x, low.x, high.x, pixels));
 }
 
-void WarpRow(const Bitmap& source, const Line& line, const WarpStyle& style, BYTE* target, Run pixels)
+namespace {
+
+template <Isa kIsa>
+void WarpRowIn(const Bitmap& source, const Line& line, const WarpStyle& style, BYTE* target, Run pixels)
 {
     WithDepth(source.BitsPerPixel(), [&]<int kBits> {
         const Warper<kBits> warper(source, style, target);
         if (!style.interpolate)
             warper.Pick(line, pixels);
         else if constexpr (SampledDepth<kBits>)
-            warper.Blend(line, pixels);
+            warper.template Blend<kIsa>(line, pixels);
     });
+}
+
+} // namespace
+
+constexpr Forms<WarpRowForm, 2> kWarpRowForms = {
+    {{Isa::Sse2, WarpRowIn<Isa::Sse2>}, {Isa::Plain, WarpRowIn<Isa::Plain>}}};
+
+namespace {
+WarpRowForm* const warpRow = Choose(kWarpRowForms);
+} // namespace
+
+void WarpRow(const Bitmap& source, const Line& line, const WarpStyle& style, BYTE* target, Run pixels)
+{
+    warpRow(source, line, style, target, pixels);
 }
 
 } // namespace kit

@@ -2,6 +2,7 @@
 
 // Reads a bitmap along straight lines of any direction: the inner loop of turning and shearing.
 
+#include "kit/Forms.h"
 #include "kit/Rows.h"
 #include "kit/sampling/Taps.h"
 
@@ -52,7 +53,12 @@ struct WarpStyle
     std::optional<PixelValue> surround;
 };
 
+using WarpRowForm = void(const Bitmap& source, const Line& line, const WarpStyle& style, BYTE* target,
+                         Run pixels);
+
 /// Writes the given pixels of a target row of the source's depth.
 void WarpRow(const Bitmap& source, const Line& line, const WarpStyle& style, BYTE* target, Run pixels);
+
+extern const Forms<WarpRowForm, 2> kWarpRowForms;
 
 } // namespace kit
