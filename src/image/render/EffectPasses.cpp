@@ -13,8 +13,18 @@ namespace qel {
 
 namespace {
 
-/// Byte by byte, modulo 256.
-void Subtract(std::span<BYTE> from, const BYTE* bytes)
+void SubtractFrom(std::size_t i, std::span<BYTE> from, const BYTE* bytes)
+{
+    for (; i < from.size(); ++i)
+        from[i] -= bytes[i];
+}
+
+void SubtractPlain(std::span<BYTE> from, const BYTE* bytes)
+{
+    SubtractFrom(0, from, bytes);
+}
+
+void SubtractSse2(std::span<BYTE> from, const BYTE* bytes)
 {
     std::size_t i = 0;
     for (; i + sizeof(__m128i) <= from.size(); i += sizeof(__m128i)) {
@@ -22,9 +32,17 @@ void Subtract(std::span<BYTE> from, const BYTE* bytes)
         const __m128i subtrahend = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         _mm_storeu_si128(block, _mm_sub_epi8(_mm_loadu_si128(block), subtrahend));
     }
-    for (; i < from.size(); ++i)
-        from[i] -= bytes[i];
+    SubtractFrom(i, from, bytes);
 }
+
+} // namespace
+
+constexpr kit::Forms<SubtractForm, 2> kSubtractForms = {
+    {{kit::Isa::Sse2, SubtractSse2}, {kit::Isa::Plain, SubtractPlain}}};
+
+namespace {
+
+SubtractForm* const subtract = kit::Choose(kSubtractForms);
 
 /// Draws all of the image that lies in `bounds`, whatever band is being drawn: a shadow can reach into a band
 /// that the image itself misses.
@@ -62,7 +80,7 @@ ComPtr<IQelBitmap> MeasureCoverage(CQelImageBase& image, HDC target, const DrawR
         PatBlt(white, 0, 0, white.Width(), white.Height(), WHITENESS);
         DrawOnto(white, image, request, bounds);
         DrawOnto(black, image, request, bounds);
-        Subtract(white.Bits(), black.Bits().data());
+        subtract(white.Bits(), black.Bits().data());
     }
     if (mirrored)
         MirrorBits(white);

@@ -1,8 +1,17 @@
 #pragma once
 
 #include "image/render/Pipeline.h"
+#include "kit/Forms.h"
+
+#include <span>
 
 namespace qel {
+
+/// Subtracts each byte from the one beside it, modulo 256: what an image drawn onto white has more than onto
+/// black.
+using SubtractForm = void(std::span<BYTE> from, const BYTE* bytes);
+
+extern const kit::Forms<SubtractForm, 2> kSubtractForms;
 
 /// The effects of one drawing, and what they need to know of the image: which pixels it covers.
 class CQelRenderContext
