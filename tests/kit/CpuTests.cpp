@@ -1,4 +1,4 @@
-#include "kit/Cpu.h"
+#include "kit/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace {
 
 TEST(KitCpu, Avx2CodeMaySpillAtAnyStackAlignment)
 {
-    if (!kit::HasAvx2())
+    if (!kit::CanRun(kit::Isa::Avx2))
         GTEST_SKIP() << "this processor has no AVX2";
     for (int bytes = 4; bytes <= 64; bytes += 4)
         EXPECT_EQ(DoubleAtStackDepth(bytes, bytes), 2 * bytes);
