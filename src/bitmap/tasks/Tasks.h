@@ -56,14 +56,6 @@ private:
     std::uint32_t m_flags;
 };
 
-struct LookupTables
-{
-    CQelToneTable red;
-    CQelToneTable green;
-    CQelToneTable blue;
-    std::optional<CQelToneTable> all; ///< follows the other three
-};
-
 // The tasks that move pixels move the mask with them and, when they are executed, the mask source.
 
 struct CQelBitmapRotateTask final : TaskWith<"Rotate", float>
@@ -165,7 +157,15 @@ template <auto kMember>
 using EditOf =
     std::tuple_element_t<detail::IndexOfEdit<kMember>(static_cast<HandleEdits*>(nullptr)), HandleEdits>;
 
-// The tasks that change colours.
+// The look-up, whose tables are not stored as they lie in memory.
+
+struct LookupTables
+{
+    CQelToneTable red;
+    CQelToneTable green;
+    CQelToneTable blue;
+    std::optional<CQelToneTable> all; ///< follows the other three
+};
 
 class CQelBitmapApplyLUTTask final : public NamedTask<"ApplyLUT">
 {
