@@ -1,6 +1,7 @@
 #include "keyer/Chroma.h"
 
 #include "keyer/Bits.h"
+#include "keyer/Forms.h"
 
 #include <array>
 #include <cstdint>
@@ -162,7 +163,7 @@ void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
         }
     }
 
-    if (m_wide)
+    if (g_forms.avx2)
         FitTileAvx2();
     else
         FitTile();

@@ -7,7 +7,6 @@
 // of colour against brightness, blurred as the colour was, gives the colour back at brightness's resolution.
 
 #include "keyer/Color.h"
-#include "kit/Cpu.h"
 
 #include <cstdint>
 #include <span>
@@ -40,10 +39,6 @@ public:
     /// Where the last `Rebuild` may have changed the colour; elsewhere the pixels are the image's.
     std::span<const Tile> Rebuilt() const { return m_tiles; }
 
-    /// Whether the form for processors with AVX2 is used, as it is where they have it. Both forms give the
-    /// same bytes.
-    void UseWideForm(bool wide) { m_wide = wide && kit::HasAvx2(); }
-
 private:
     void FindSoftPixels(const Image& image, std::span<const std::uint8_t> alpha);
     bool NearSoft(const Tile& tile) const;
@@ -57,7 +52,6 @@ private:
 
     std::vector<Pixel> m_rebuilt;
     std::vector<Tile> m_tiles;
-    bool m_wide = kit::HasAvx2();
     /// Whether a pixel lies near a soft one, in rows of `m_nearStride`.
     std::vector<std::uint8_t> m_near;
     int m_nearStride = 0;
