@@ -1,6 +1,7 @@
 #include "keyer/Chroma.h"
 
 #include "keyer/Bits.h"
+#include "keyer/Forms.h"
 
 #include <array>
 #include <cstdint>
@@ -38,8 +39,8 @@ constexpr int kTapReach = 2;
 static_assert(3 * kTapReach <= kColorReach);
 
 /// Filters a plane both ways, the sides repeating, through two buffers: one of the plane's size and a line.
-void Filter(std::vector<float>& plane, std::vector<float>& scratch, std::vector<float>& line, int width,
-            int height, const Taps& taps)
+[[gnu::always_inline]] inline void Filter(std::vector<float>& plane, std::vector<float>& scratch,
+                                          std::vector<float>& line, int width, int height, const Taps& taps)
 {
     line.resize(width + 2 * kTapReach);
     scratch.resize(plane.size());
@@ -96,14 +97,17 @@ bool ColorIsSubsampled(const Image& image)
 
 const Pixel* ColorRebuilder::Rebuild(const Image& image, std::span<const std::uint8_t> alpha)
 {
+    m_tiles.clear();
     FindSoftPixels(image, alpha);
     m_rebuilt.assign(image.pixels, image.pixels + alpha.size());
     for (int first = 0; first < image.height; first += kTileRows) {
         for (int left = 0; left < image.width; left += kTileColumns) {
             const Tile tile = {left, std::min(left + kTileColumns, image.width), first,
                                std::min(first + kTileRows, image.height)};
-            if (NearSoft(tile))
+            if (NearSoft(tile)) {
                 RebuildTile(image, tile);
+                m_tiles.push_back(tile);
+            }
         }
     }
     return m_rebuilt.data();
@@ -159,16 +163,10 @@ void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
         }
     }
 
-    m_blurred = m_luma;
-    Filter(m_blurred, m_scratch, m_line, m_columns, m_rows, kBlurAsColor);
-    m_meanLuma = m_blurred;
-    Filter(m_meanLuma, m_scratch, m_line, m_columns, m_rows, kBox);
-    std::ranges::transform(m_blurred, m_lumaVariance.begin(), [](float luma) { return luma * luma; });
-    Filter(m_lumaVariance, m_scratch, m_line, m_columns, m_rows, kBox);
-    for (std::size_t i = 0; i < count; ++i)
-        m_lumaVariance[i] -= m_meanLuma[i] * m_meanLuma[i];
-    Fit(m_red);
-    Fit(m_blue);
+    if (g_forms.avx2)
+        FitTileAvx2();
+    else
+        FitTile();
 
     // Only pixels near soft ones take the rebuilt colour, which keeps the rest free of its noise and makes
     // the result independent of the tiles.
@@ -188,12 +186,39 @@ void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
     }
 }
 
+// The filters are most of the rebuild's time; the wider form computes each float as the narrower does, since
+// neither fuses a multiply with an add.
+void ColorRebuilder::FitTile()
+{
+    FitPlanes();
+}
+
+[[gnu::target("avx2")]] void ColorRebuilder::FitTileAvx2()
+{
+    FitPlanes();
+}
+
+void ColorRebuilder::FitPlanes()
+{
+    const std::size_t count = m_luma.size();
+    m_blurred = m_luma;
+    Filter(m_blurred, m_scratch, m_line, m_columns, m_rows, kBlurAsColor);
+    m_meanLuma = m_blurred;
+    Filter(m_meanLuma, m_scratch, m_line, m_columns, m_rows, kBox);
+    std::ranges::transform(m_blurred, m_lumaVariance.begin(), [](float luma) { return luma * luma; });
+    Filter(m_lumaVariance, m_scratch, m_line, m_columns, m_rows, kBox);
+    for (std::size_t i = 0; i < count; ++i)
+        m_lumaVariance[i] -= m_meanLuma[i] * m_meanLuma[i];
+    Fit(m_red);
+    Fit(m_blue);
+}
+
 // After the guided filter of He, Sun and Tang: in each window the colour difference is fitted as a linear
 // function of the blurred brightness, and the slopes of the windows over a pixel are averaged. The detail
 // that the blur took from brightness, times that slope, is what the colour lost. Where brightness does not
 // follow colour, as between a dark strand and a blue screen of its brightness, the slope is 0 and the colour
 // stays as it came.
-void ColorRebuilder::Fit(std::vector<float>& plane)
+[[gnu::always_inline]] inline void ColorRebuilder::Fit(std::vector<float>& plane)
 {
     m_meanPlane = plane;
     Filter(m_meanPlane, m_scratch, m_line, m_columns, m_rows, kBox);

@@ -23,11 +23,7 @@ bool ColorIsSubsampled(const Image& image);
 class ColorRebuilder
 {
 public:
-    /// The image's pixels, with their colour rebuilt where a pixel within `kColorReach` is neither wholly
-    /// backdrop nor wholly subject by the opacity `alpha` that its colour gives. Valid until the next call.
-    const Pixel* Rebuild(const Image& image, std::span<const std::uint8_t> alpha);
-
-private:
+    /// Columns from `left` to before `right`, rows from `top` to before `bottom`.
     struct Tile
     {
         int left;
@@ -36,13 +32,26 @@ private:
         int bottom;
     };
 
+    /// The image's pixels, with their colour rebuilt where a pixel within `kColorReach` is neither wholly
+    /// backdrop nor wholly subject by the opacity `alpha` that its colour gives. Valid until the next call.
+    const Pixel* Rebuild(const Image& image, std::span<const std::uint8_t> alpha);
+
+    /// Where the last `Rebuild` may have changed the colour; elsewhere the pixels are the image's.
+    std::span<const Tile> Rebuilt() const { return m_tiles; }
+
+private:
     void FindSoftPixels(const Image& image, std::span<const std::uint8_t> alpha);
     bool NearSoft(const Tile& tile) const;
     void RebuildTile(const Image& image, const Tile& tile);
+    /// Fits both colour differences of the tile's planes, in one of two forms that give the same bytes.
+    void FitTile();
+    void FitTileAvx2();
+    [[gnu::always_inline]] inline void FitPlanes();
     /// Gives a colour difference the detail that the blur took from brightness, in proportion.
-    void Fit(std::vector<float>& plane);
+    [[gnu::always_inline]] inline void Fit(std::vector<float>& plane);
 
     std::vector<Pixel> m_rebuilt;
+    std::vector<Tile> m_tiles;
     /// Whether a pixel lies near a soft one, in rows of `m_nearStride`.
     std::vector<std::uint8_t> m_near;
     int m_nearStride = 0;

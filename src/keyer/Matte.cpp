@@ -52,7 +52,11 @@ void Matte::Prepare(const Settings& settings, const Image& image)
     if (m_reach >= 2 * kColorReach && ColorIsSubsampled(image)) {
         m_image.pixels = m_colors.Rebuild(image, m_alpha);
         m_reach -= kColorReach;
-        KeyByColor();
+        // Elsewhere the colours and so their opacities are as they were.
+        for (const ColorRebuilder::Tile& tile : m_colors.Rebuilt()) {
+            for (int y = tile.top; y < tile.bottom; ++y)
+                KeyByColor(y * image.width + tile.left, tile.right - tile.left);
+        }
     }
     FindEdges();
     PlaceProbes();
@@ -62,16 +66,23 @@ void Matte::Prepare(const Settings& settings, const Image& image)
 void Matte::KeyByColor()
 {
     const int count = m_image.width * m_image.height;
-    m_alpha.assign(count, kOpaque);
+    m_alpha.resize(count);
+    KeyByColor(0, count);
+}
+
+void Matte::KeyByColor(int first, int count)
+{
+    std::uint8_t* const alpha = &m_alpha[first];
+    const Pixel* const pixels = m_image.pixels + first;
+    std::fill_n(alpha, count, kOpaque);
     for (const Screen& screen : m_screens)
-        screen.KeyRow(m_image.pixels, m_alpha.data(), count);
+        screen.KeyRow(pixels, alpha, count);
 
     if (m_settings.protectedColors.empty())
         return;
     for (int i = 0; i < count; ++i) {
-        if (m_alpha[i] != kOpaque)
-            m_alpha[i] =
-                std::max<int>(m_alpha[i], Protection(m_settings.protectedColors, ColorOf(m_image.pixels[i])));
+        if (alpha[i] != kOpaque)
+            alpha[i] = std::max<int>(alpha[i], Protection(m_settings.protectedColors, ColorOf(pixels[i])));
     }
 }
 

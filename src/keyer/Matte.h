@@ -39,6 +39,8 @@ private:
     };
 
     void KeyByColor();
+    /// Keys the pixels from `first` on, counting in rows from the top.
+    void KeyByColor(int first, int count);
     void FindEdges();
     void PlaceProbes();
     void SplitChannels();

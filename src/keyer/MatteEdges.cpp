@@ -3,6 +3,8 @@
 
 #include "keyer/Matte.h"
 
+#include "keyer/Forms.h"
+
 #include "framework/Numbers.h"
 
 #include <bit>
@@ -25,6 +27,73 @@ constexpr int kTextureAlpha = 12;
 int Knee(int value, int threshold)
 {
     return std::clamp(2 * (value - threshold), 0, std::max(value, 0));
+}
+
+/// A run of pixels to probe, and where `ProbeRow` puts what it finds; each from the run's first pixel.
+struct RowToProbe
+{
+    int count;
+    const std::uint8_t* alpha;
+    const std::uint8_t* red;
+    const std::uint8_t* green;
+    const std::uint8_t* blue;
+    std::int16_t* backdropRed;
+    std::int16_t* backdropGreen;
+    std::int16_t* backdropBlue;
+    std::uint8_t* backdropCount;
+    std::uint32_t* subjects;
+    /// Below this a pixel is not opaque but for noise.
+    int leastOpaque;
+};
+
+using ProbeOffsets = std::span<const int>;
+
+/// `ProbeRow`'s loops, for each of its forms.
+[[gnu::always_inline]] inline void ProbeAlong(const RowToProbe& row, ProbeOffsets offsets,
+                                              ProbeOffsets halfBacks)
+{
+    const int count = row.count;
+    const std::uint8_t* const alpha = row.alpha;
+    const std::uint8_t* const red = row.red;
+    const std::uint8_t* const green = row.green;
+    const std::uint8_t* const blue = row.blue;
+    std::int16_t* const backdropRed = row.backdropRed;
+    std::int16_t* const backdropGreen = row.backdropGreen;
+    std::int16_t* const backdropBlue = row.backdropBlue;
+    std::uint8_t* const backdropCount = row.backdropCount;
+    std::uint32_t* const subjects = row.subjects;
+    const int leastOpaque = row.leastOpaque;
+    for (int i = 0; i < std::ssize(offsets); ++i) {
+        const int at = offsets[i];
+        const int back = halfBacks[i];
+        const std::uint32_t bit = 1u << i;
+        // Without branches, or the loops are not vectorised.
+#pragma GCC ivdep
+        for (int x = 0; x < count; ++x) {
+            const auto isBackdrop = static_cast<std::uint8_t>(-static_cast<int>(alpha[x + at] == 0));
+            backdropRed[x] = static_cast<std::int16_t>(backdropRed[x] + (red[x + at] & isBackdrop));
+            backdropGreen[x] = static_cast<std::int16_t>(backdropGreen[x] + (green[x + at] & isBackdrop));
+            backdropBlue[x] = static_cast<std::int16_t>(backdropBlue[x] + (blue[x + at] & isBackdrop));
+            backdropCount[x] = static_cast<std::uint8_t>(backdropCount[x] + (isBackdrop & 1));
+        }
+#pragma GCC ivdep
+        for (int x = 0; x < count; ++x) {
+            const bool between = (alpha[x] != kOpaque) | (alpha[x + back] < leastOpaque);
+            const bool subject = (alpha[x + at] == kOpaque) & between;
+            subjects[x] |= bit & -static_cast<std::uint32_t>(subject);
+        }
+    }
+}
+
+void ProbeAlongPlain(const RowToProbe& row, ProbeOffsets offsets, ProbeOffsets halfBacks)
+{
+    ProbeAlong(row, offsets, halfBacks);
+}
+
+[[gnu::target("avx2")]] void ProbeAlongAvx2(const RowToProbe& row, ProbeOffsets offsets,
+                                            ProbeOffsets halfBacks)
+{
+    ProbeAlong(row, offsets, halfBacks);
 }
 
 } // namespace
@@ -86,35 +155,25 @@ void Matte::ProbeRow(int y, int first, int last)
     m_probedLast = last;
 
     const std::size_t start = static_cast<std::size_t>(y) * m_image.width + first;
-    const std::uint8_t* const alpha = &m_alpha[start];
-    const std::uint8_t* const red = &m_red[start];
-    const std::uint8_t* const green = &m_green[start];
-    const std::uint8_t* const blue = &m_blue[start];
-    std::int16_t* const backdropRed = m_backdropRed.data();
-    std::int16_t* const backdropGreen = m_backdropGreen.data();
-    std::int16_t* const backdropBlue = m_backdropBlue.data();
-    std::uint8_t* const backdropCount = m_backdropCount.data();
-    std::uint32_t* const subjects = m_subjectProbes.data();
-    for (int i = 0; i < kProbes; ++i) {
-        const int at = m_probes[i].offset;
-        const int back = m_probes[i].halfBack;
-        const std::uint32_t bit = 1u << i;
-        // Without branches, or the loops are not vectorised.
-#pragma GCC ivdep
-        for (int x = 0; x < count; ++x) {
-            const auto isBackdrop = static_cast<std::uint8_t>(-static_cast<int>(alpha[x + at] == 0));
-            backdropRed[x] = static_cast<std::int16_t>(backdropRed[x] + (red[x + at] & isBackdrop));
-            backdropGreen[x] = static_cast<std::int16_t>(backdropGreen[x] + (green[x + at] & isBackdrop));
-            backdropBlue[x] = static_cast<std::int16_t>(backdropBlue[x] + (blue[x + at] & isBackdrop));
-            backdropCount[x] = static_cast<std::uint8_t>(backdropCount[x] + (isBackdrop & 1));
-        }
-#pragma GCC ivdep
-        for (int x = 0; x < count; ++x) {
-            const bool between = (alpha[x] != kOpaque) | (alpha[x + back] < kOpaque - kNotNoise);
-            const bool subject = (alpha[x + at] == kOpaque) & between;
-            subjects[x] |= bit & -static_cast<std::uint32_t>(subject);
-        }
-    }
+    const RowToProbe row = {count,
+                            &m_alpha[start],
+                            &m_red[start],
+                            &m_green[start],
+                            &m_blue[start],
+                            m_backdropRed.data(),
+                            m_backdropGreen.data(),
+                            m_backdropBlue.data(),
+                            m_backdropCount.data(),
+                            m_subjectProbes.data(),
+                            kOpaque - kNotNoise};
+    std::array<int, kProbes> offsets;
+    std::array<int, kProbes> halfBacks;
+    std::ranges::transform(m_probes, offsets.begin(), &PlacedProbe::offset);
+    std::ranges::transform(m_probes, halfBacks.begin(), &PlacedProbe::halfBack);
+    if (g_forms.avx2)
+        ProbeAlongAvx2(row, offsets, halfBacks);
+    else
+        ProbeAlongPlain(row, offsets, halfBacks);
 }
 
 Matte::Surroundings Matte::Around(int x, int y) const

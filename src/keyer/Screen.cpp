@@ -1,5 +1,7 @@
 #include "keyer/Screen.h"
 
+#include "keyer/Forms.h"
+
 #include "framework/Numbers.h"
 
 #include <cmath>
@@ -35,6 +37,16 @@ constexpr struct
 constexpr Short Clamp(Short value, Short least, Short most)
 {
     return std::min(std::max(value, least), most);
+}
+
+/// `Screen::KeyRow`'s loop, for each of its forms.
+[[gnu::always_inline]] inline void KeyPixels(const Screen& keyed, const Pixel* pixels, std::uint8_t* alpha,
+                                             int width)
+{
+    // No store can change a copy, so its values stay in registers.
+    const Screen screen = keyed;
+    for (int x = 0; x < width; ++x)
+        alpha[x] = std::min(alpha[x], screen.Alpha(ColorOf(pixels[x])));
 }
 
 } // namespace
@@ -94,12 +106,23 @@ std::uint8_t Screen::Alpha(Color color) const
     return static_cast<std::uint8_t>(std::max(byShare, GreyAlpha(color)));
 }
 
-[[gnu::flatten]] void Screen::KeyRow(const Pixel* pixels, std::uint8_t* alpha, int width) const
+void Screen::KeyRow(const Pixel* pixels, std::uint8_t* alpha, int width) const
 {
-    // No store can change a copy, so its values stay in registers.
-    const Screen screen = *this;
-    for (int x = 0; x < width; ++x)
-        alpha[x] = std::min(alpha[x], screen.Alpha(ColorOf(pixels[x])));
+    if (g_forms.avx2)
+        KeyRowAvx2(pixels, alpha, width);
+    else
+        KeyRowPlain(pixels, alpha, width);
+}
+
+[[gnu::flatten]] void Screen::KeyRowPlain(const Pixel* pixels, std::uint8_t* alpha, int width) const
+{
+    KeyPixels(*this, pixels, alpha, width);
+}
+
+[[gnu::flatten, gnu::target("avx2")]] void Screen::KeyRowAvx2(const Pixel* pixels, std::uint8_t* alpha,
+                                                              int width) const
+{
+    KeyPixels(*this, pixels, alpha, width);
 }
 
 int Screen::Spill(Color color, int width) const

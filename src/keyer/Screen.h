@@ -75,6 +75,9 @@ public:
     Color Despill(Color color, int alpha) const;
 
 private:
+    void KeyRowPlain(const Pixel* pixels, std::uint8_t* alpha, int width) const;
+    void KeyRowAvx2(const Pixel* pixels, std::uint8_t* alpha, int width) const;
+
     struct Form
     {
         Form(Color backdrop, double turn);
