@@ -67,7 +67,7 @@ class Forms : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!kit::HasAvx2())
+        if (!kit::CanRun(kit::Isa::Avx2))
             GTEST_SKIP() << "this processor runs only one form";
     }
 };
