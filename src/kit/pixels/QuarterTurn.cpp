@@ -3,6 +3,7 @@
 #include "kit/Cpu.h"
 #include "kit/pixels/PixelAccess.h"
 
+#include <algorithm>
 #include <immintrin.h>
 
 namespace kit {
@@ -58,49 +59,72 @@ template <bool kWholeVector>
     pixels[3] = _mm_shuffle_epi8(_mm_unpackhi_epi64(high01, high23), narrow);
 }
 
-/// One block whose target rows start at `y` and pixels at `x`.
-template <bool kWholeVector>
-[[gnu::target("avx2")]] inline void TurnBlock(const QuarterTurn& turn, Bitmap& target, int x, int y)
+/// One block: `from` is its first source row at the first of the block's 4 source columns, `to` its first
+/// target row at its first pixel. Counter-clockwise the first target row takes the last column.
+template <bool kWholeVector, bool kClockwise>
+[[gnu::target("avx2")]] inline void TurnBlock(const BYTE* from, std::ptrdiff_t pitch, BYTE* to,
+                                              std::ptrdiff_t targetPitch)
 {
-    // The block's source pixels lie in 4 neighbouring columns; counter-clockwise the first row takes the
-    // last.
-    const int column = turn.clockwise ? y : turn.width - kBlockRows - y;
     __m128i rows[kBlockRows][kBlockPixels / 4];
     for (int quarter = 0; quarter < kBlockPixels / 4; ++quarter) {
         __m128i pixels[4];
         for (int k = 0; k < 4; ++k)
-            pixels[k] = LoadFour<kWholeVector>(turn.Row(x + 4 * quarter + k) + 3 * column);
+            pixels[k] = LoadFour<kWholeVector>(from + (4 * quarter + k) * pitch);
         TransposeFour(pixels);
         for (int k = 0; k < kBlockRows; ++k)
-            rows[turn.clockwise ? k : kBlockRows - 1 - k][quarter] = pixels[k];
+            rows[kClockwise ? k : kBlockRows - 1 - k][quarter] = pixels[k];
     }
     // Four runs of 12 bytes make three vectors of 16.
     for (int k = 0; k < kBlockRows; ++k) {
-        auto* const to = reinterpret_cast<__m128i*>(target.Row(y + k).data() + 3 * x);
+        auto* const row = reinterpret_cast<__m128i*>(to + k * targetPitch);
         const __m128i* const run = rows[k];
-        _mm_storeu_si128(to, _mm_or_si128(run[0], _mm_slli_si128(run[1], 12)));
-        _mm_storeu_si128(to + 1, _mm_or_si128(_mm_srli_si128(run[1], 4), _mm_slli_si128(run[2], 8)));
-        _mm_storeu_si128(to + 2, _mm_or_si128(_mm_srli_si128(run[2], 8), _mm_slli_si128(run[3], 4)));
+        _mm_storeu_si128(row, _mm_or_si128(run[0], _mm_slli_si128(run[1], 12)));
+        _mm_storeu_si128(row + 1, _mm_or_si128(_mm_srli_si128(run[1], 4), _mm_slli_si128(run[2], 8)));
+        _mm_storeu_si128(row + 2, _mm_or_si128(_mm_srli_si128(run[2], 8), _mm_slli_si128(run[3], 4)));
+    }
+}
+
+/// Moves the whole blocks of the rows `rows`, whose number is a multiple of the block's.
+template <bool kClockwise>
+[[gnu::target("avx2")]] void TurnBlocks(const QuarterTurn& turn, Bitmap& target, Run rows, int blockPixels)
+{
+    // A whole vector reads 4 bytes beyond the 4 pixels, which must still lie in the source row.
+    constexpr int kReadBeyond = 2;
+    const auto firstColumn = [&](int y) { return kClockwise ? y : turn.width - kBlockRows - y; };
+    const std::ptrdiff_t targetPitch = target.Pitch();
+    // The next blocks' source rows lie a row apart each, too many streams for the processor to foresee, so
+    // they are asked for while these are moved.
+    const int runStart = 3 * (kClockwise ? rows.begin : turn.width - rows.end);
+    const int runBytes = 3 * rows.Length();
+    for (int x = 0; x < blockPixels; x += kBlockPixels) {
+        for (int next = x + kBlockPixels; next < std::min(x + 2 * kBlockPixels, target.Width()); ++next) {
+            const BYTE* const run = turn.Row(next) + runStart;
+            for (int at = 0; at < runBytes; at += kCacheLine)
+                __builtin_prefetch(run + at);
+            __builtin_prefetch(run + runBytes - 1);
+        }
+        const BYTE* const from = turn.Row(x);
+        BYTE* to = target.Row(rows.begin).data() + 3 * x;
+        for (int y = rows.begin; y < rows.end; y += kBlockRows, to += kBlockRows * targetPitch) {
+            const int column = firstColumn(y);
+            if (column + kBlockRows - 1 + kReadBeyond < turn.width)
+                TurnBlock<true, kClockwise>(from + 3 * column, turn.pitch, to, targetPitch);
+            else
+                TurnBlock<false, kClockwise>(from + 3 * column, turn.pitch, to, targetPitch);
+        }
     }
 }
 
 [[gnu::target("avx2")]] void TurnQuarterRowsAvx2(const QuarterTurn& turn, Bitmap& target, Run rows)
 {
-    const int blockRows = rows.Length() / kBlockRows * kBlockRows;
+    const Run blockRows{rows.begin, rows.begin + rows.Length() / kBlockRows * kBlockRows};
     const int blockPixels = target.Width() / kBlockPixels * kBlockPixels;
-    // A whole vector reads 4 bytes beyond the 4 pixels, which must still lie in the source row.
-    constexpr int kReadBeyond = 2;
-    for (int x = 0; x < blockPixels; x += kBlockPixels) {
-        for (int y = rows.begin; y < rows.begin + blockRows; y += kBlockRows) {
-            const int lastColumn = turn.clockwise ? y + kBlockRows - 1 : turn.width - 1 - y;
-            if (lastColumn + kReadBeyond < turn.width)
-                TurnBlock<true>(turn, target, x, y);
-            else
-                TurnBlock<false>(turn, target, x, y);
-        }
-    }
-    CopyPixels<24>(turn, target, {rows.begin, rows.begin + blockRows}, {blockPixels, target.Width()});
-    CopyPixels<24>(turn, target, {rows.begin + blockRows, rows.end}, {0, target.Width()});
+    if (turn.clockwise)
+        TurnBlocks<true>(turn, target, blockRows, blockPixels);
+    else
+        TurnBlocks<false>(turn, target, blockRows, blockPixels);
+    CopyPixels<24>(turn, target, blockRows, {blockPixels, target.Width()});
+    CopyPixels<24>(turn, target, {blockRows.end, rows.end}, {0, target.Width()});
 }
 
 } // namespace
