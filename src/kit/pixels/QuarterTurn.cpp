@@ -25,9 +25,9 @@ void CopyPixels(const QuarterTurn& turn, Bitmap& target, Run rows, Run columns)
 
 // The vectorised form moves blocks of 16 target pixels by 4 target rows: 4 pixels of each of 16 source rows.
 // Taking the blocks down a narrow column of the target, the band's source rows are read in runs of a few
-// hundred bytes each, and each page of both bitmaps is visited few times; on a 6000 x 4000 photograph this
-// took 31 ms against 42 ms for 64 x 64 tiles of single pixels (non-temporal stores of the same blocks saved
-// no more than the runs differed).
+// hundred bytes each, and each page of both bitmaps is visited few times. On a 6000 x 4000 photograph this
+// took about 30 ms against 40 ms for 64 x 64 tiles of single pixels; non-temporal stores of the same blocks
+// saved less than one run differed from the next.
 constexpr int kBlockPixels = 16;
 constexpr int kBlockRows = 4;
 
