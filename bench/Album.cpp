@@ -29,7 +29,9 @@ const Case album("album: 200 camera photographs", [] {
     const std::string original = DataFile("photo.jpg");
     const std::string copy = DataFile("album-photo.jpg");
     const _bstr_t path(qel::ToWide(copy).c_str());
-    std::vector<decltype(test::Create<IQelBitmap>(CLSID_QelBitmap))> photographs;
+    // Loading the module and starting COM take some megabytes once, which belong to no photograph.
+    std::vector photographs{test::Create<IQelBitmap>(CLSID_QelBitmap)};
+    photographs.clear();
     const double before = CommittedBytes();
     while (photographs.size() < kPhotographs) {
         if (!CopyFileA(original.c_str(), copy.c_str(), FALSE))

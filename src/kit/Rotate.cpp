@@ -2,6 +2,7 @@
 
 #include "framework/Numbers.h"
 #include "kit/pixels/PixelAccess.h"
+#include "kit/pixels/QuarterTurn.h"
 #include "kit/pixels/Replace.h"
 #include "kit/sampling/Warp.h"
 
@@ -24,41 +25,18 @@ Result ForEachTile(const Bitmap& bitmap, SIZE tile, Work&& work)
     });
 }
 
-/// Copies a column of the source, from `from` on in steps of `pitch`, into a part of a row.
-template <int kBits>
-void CopyColumn(const BYTE* from, std::ptrdiff_t pitch, int column, BYTE* row, Run pixels)
-{
-    for (int x = pixels.begin; x < pixels.end; ++x)
-        CopyPixel<kBits>(from + x * pitch, column, row, x);
-}
-
 Result TurnQuarter(const Bitmap& source, Bitmap& made, bool clockwise)
 {
-    constexpr SIZE kTile{64, 64};
     if (const Result result =
             made.AllocateLike(source, source.Height(), source.Width(), PixelMemory::Contents::Any);
         Failed(result))
         return result;
     made.SetResolution({source.GetResolution().y, source.GetResolution().x});
 
-    const BYTE* from = source.Row(clockwise ? source.Height() - 1 : 0).data();
-    const std::ptrdiff_t pitch = clockwise ? -source.Pitch() : source.Pitch();
-    const int bits = source.BitsPerPixel();
-    return ForEachTile(made, kTile, [&](Run rows, Run columns) {
-        // The next tile's source rows lie a row apart each, too many streams for the processor to foresee, so
-        // they are asked for while this tile is copied. Measured on a 6000 x 4000 photograph: about 5% off.
-        constexpr int kCacheLine = 64;
-        const int first = clockwise ? rows.begin : source.Width() - rows.end;
-        const std::ptrdiff_t begin = first * bits / 8, end = (first + rows.Length()) * bits / 8 + 1;
-        const Run next = Run{columns.end, columns.end + static_cast<int>(kTile.cx)}.Within({0, made.Width()});
-        for (int x = next.begin; x < next.end; ++x)
-            for (std::ptrdiff_t at = begin; at < end; at += kCacheLine)
-                __builtin_prefetch(from + x * pitch + at);
-        WithDepth(bits, [&]<int kBits> {
-            for (int y = rows.begin; y < rows.end; ++y)
-                CopyColumn<kBits>(from, pitch, clockwise ? y : source.Width() - 1 - y, made.Row(y).data(),
-                                  columns);
-        });
+    const QuarterTurn turn(source, clockwise);
+    return RunSteps((made.Height() + kQuarterTurnBand - 1) / kQuarterTurnBand, [&](int band) {
+        const int top = band * kQuarterTurnBand;
+        TurnQuarterRows(turn, made, Run{top, top + kQuarterTurnBand}.Within({0, made.Height()}));
     });
 }
 

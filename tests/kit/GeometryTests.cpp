@@ -1,4 +1,6 @@
 #include "Pictures.h"
+#include "kit/Cpu.h"
+#include "kit/pixels/QuarterTurn.h"
 #include "kit/sampling/FilterRows.h"
 
 #include <cmath>
@@ -124,6 +126,35 @@ TEST(KitRotate, QuarterTurnsAndFlipsMovePixelsExactly)
             ASSERT_DONE(test.change(bitmap));
             EXPECT_EQ(bitmap.Width(), test.width);
             EXPECT_TRUE(ColorsOf(bitmap) == expected) << "case " << &test - cases << " at " << bits;
+        }
+    }
+}
+
+TEST(KitRotate, QuarterTurnVectorsWriteThePlainBytes)
+{
+    if (!kit::HasAvx2())
+        GTEST_SKIP() << "this processor has no AVX2";
+    // Sizes below, at and beyond a block each way, and source widths whose last columns leave no room for a
+    // whole vector; bands that start and end off the blocks.
+    const SIZE sizes[] = {{1, 1}, {3, 17}, {4, 16}, {6, 33}, {7, 16}, {67, 131}, {202, 45}};
+    for (const SIZE size : sizes) {
+        for (const auto order : {kit::RowOrder::BottomUp, kit::RowOrder::TopDown}) {
+            const Bitmap source = Noise(size.cx, size.cy, 24, order);
+            for (const bool clockwise : {true, false}) {
+                for (const int band : {5, kit::kQuarterTurnBand}) {
+                    const kit::QuarterTurn turn(source, clockwise);
+                    Bitmap plain, quick;
+                    ASSERT_DONE(plain.Create(size.cy, size.cx, 24));
+                    ASSERT_DONE(quick.Create(size.cy, size.cx, 24));
+                    for (int top = 0; top < size.cx; top += band) {
+                        const kit::Run rows{top, std::min(top + band, static_cast<int>(size.cx))};
+                        kit::TurnQuarterRowsPlain(turn, plain, rows);
+                        kit::TurnQuarterRows(turn, quick, rows);
+                    }
+                    ASSERT_TRUE(std::ranges::equal(quick.Pixels(), plain.Pixels()))
+                        << size.cx << " x " << size.cy << (clockwise ? " clockwise" : " counter-clockwise");
+                }
+            }
         }
     }
 }
