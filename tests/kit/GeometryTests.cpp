@@ -1,5 +1,5 @@
 #include "Pictures.h"
-#include "kit/Cpu.h"
+#include "kit/Forms.h"
 #include "kit/pixels/QuarterTurn.h"
 #include "kit/sampling/FilterRows.h"
 
@@ -132,8 +132,11 @@ TEST(KitRotate, QuarterTurnsAndFlipsMovePixelsExactly)
 
 TEST(KitRotate, QuarterTurnVectorsWriteThePlainBytes)
 {
-    if (!kit::HasAvx2())
-        GTEST_SKIP() << "this processor has no AVX2";
+    // A two-dimensional kernel, so it has a test of its own rather than the rows' template.
+    static_assert(kit::kQuarterTurn24Forms.size() == 2);
+    const kit::Form<kit::QuarterTurnForm> vectors = kit::kQuarterTurn24Forms.front();
+    if (!kit::CanRun(vectors.isa))
+        GTEST_SKIP() << "this processor cannot run the " << kit::NameOf(vectors.isa) << " form";
     // Sizes below, at and beyond a block each way, and source widths whose last columns leave no room for a
     // whole vector; bands that start and end off the blocks.
     const SIZE sizes[] = {{1, 1}, {3, 17}, {4, 16}, {6, 33}, {7, 16}, {67, 131}, {202, 45}};
@@ -148,8 +151,8 @@ TEST(KitRotate, QuarterTurnVectorsWriteThePlainBytes)
                     ASSERT_DONE(quick.Create(size.cy, size.cx, 24));
                     for (int top = 0; top < size.cx; top += band) {
                         const kit::Run rows{top, std::min(top + band, static_cast<int>(size.cx))};
-                        kit::TurnQuarterRowsPlain(turn, plain, rows);
-                        kit::TurnQuarterRows(turn, quick, rows);
+                        kit::kQuarterTurn24Forms.back().function(turn, plain, rows);
+                        vectors.function(turn, quick, rows);
                     }
                     ASSERT_TRUE(std::ranges::equal(quick.Pixels(), plain.Pixels()))
                         << size.cx << " x " << size.cy << (clockwise ? " clockwise" : " counter-clockwise");

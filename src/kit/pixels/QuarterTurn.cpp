@@ -1,6 +1,5 @@
 #include "kit/pixels/QuarterTurn.h"
 
-#include "kit/Cpu.h"
 #include "kit/pixels/PixelAccess.h"
 
 #include <algorithm>
@@ -161,12 +160,16 @@ void TurnQuarterRowsPlain(const QuarterTurn& turn, Bitmap& target, Run rows)
     }
 }
 
+constexpr Forms<QuarterTurnForm, 2> kQuarterTurn24Forms = {
+    {{Isa::Avx2, TurnQuarterRowsAvx2}, {Isa::Plain, TurnQuarterRowsPlain}}};
+
+namespace {
+QuarterTurnForm* const turnQuarter24 = Choose(kQuarterTurn24Forms);
+} // namespace
+
 void TurnQuarterRows(const QuarterTurn& turn, Bitmap& target, Run rows)
 {
-    if (turn.bitsPerPixel == 24 && HasAvx2())
-        TurnQuarterRowsAvx2(turn, target, rows);
-    else
-        TurnQuarterRowsPlain(turn, target, rows);
+    (turn.bitsPerPixel == 24 ? turnQuarter24 : TurnQuarterRowsPlain)(turn, target, rows);
 }
 
 } // namespace kit

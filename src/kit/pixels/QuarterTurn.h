@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Bitmap.h"
+#include "kit/Forms.h"
 #include "kit/sampling/Taps.h"
 
 namespace kit {
@@ -29,5 +30,9 @@ inline constexpr int kQuarterTurnBand = 128;
 void TurnQuarterRowsPlain(const QuarterTurn& turn, Bitmap& target, Run rows);
 /// The same bytes; 24-bit pixels are moved in vectors where the processor can.
 void TurnQuarterRows(const QuarterTurn& turn, Bitmap& target, Run rows);
+
+using QuarterTurnForm = void(const QuarterTurn& turn, Bitmap& target, Run rows);
+/// The forms that turn 24-bit pixels.
+extern const Forms<QuarterTurnForm, 2> kQuarterTurn24Forms;
 
 } // namespace kit
