@@ -46,7 +46,8 @@ build_libraries() {
 
 # Everything that decides what the libraries are; when it changes they are made anew.
 libraries_recipe() {
-    cat "$root"/{scripts/lib/libraries.sh,cmake/Toolchain.cmake,cmake/libraries/CMakeLists.txt} | sha256sum
+    cat "$root"/{scripts/lib/libraries.sh,cmake/Toolchain.cmake,cmake/libraries/CMakeLists.txt} \
+        "$root"/cmake/libraries/*.patch | sha256sum
 }
 
 make_libraries() {
@@ -60,6 +61,14 @@ make_libraries() {
     update_private_apt "$libraries_log"
     for package in giflib libjpeg-turbo libpng1.6 qrencode tiff; do
         fetch_source "$package"
+    done
+    # Where libtiff cannot allocate it can leave counts that no longer match their lists, which it later reads
+    # or writes past, and giflib reports it as damage. The patches keep the lists whole and the cause told.
+    local patch
+    for patch in "$root"/cmake/libraries/*.patch; do
+        package=$(basename "$patch" -failed-allocations.patch)
+        patch -d "$libraries/src/$package" -p1 --forward <"$patch" >>"$libraries_log" 2>&1 ||
+            say "$package is used without $(basename "$patch")"
     done
 
     say "Building the libraries"

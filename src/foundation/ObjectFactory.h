@@ -10,16 +10,27 @@ struct CQelObjectFactory
     CLSID classId;
     const char* progId;
     ClassFactory::Creator create;
+    /// The class's one factory.
+    ClassFactory& factory;
 
     /// Writes or removes the class's registry entries.
     bool UpdateRegistry(bool add) const;
 };
 
+template <class Class>
+ComPtr<IUnknown> MakeObjectOf()
+{
+    return MakeObject<Class>();
+}
+
+template <class Class>
+inline ClassFactory classFactoryOf{MakeObjectOf<Class>};
+
 /// The entry of a class that declares `kClassID` and `kProgID`.
 template <class Class>
-constexpr CQelObjectFactory FactoryOf()
+CQelObjectFactory FactoryOf()
 {
-    return {Class::kClassID, Class::kProgID, []() -> ComPtr<IUnknown> { return MakeObject<Class>(); }};
+    return {Class::kClassID, Class::kProgID, MakeObjectOf<Class>, classFactoryOf<Class>};
 }
 
 } // namespace qel

@@ -2,6 +2,25 @@
 
 namespace qel {
 
+HRESULT ClassFactory::QueryInterface(REFIID iid, void** out)
+{
+    return AnswerQuery(iid == IID_IUnknown || iid == IID_IClassFactory ? this : nullptr, out);
+}
+
+// Each reference holds the module as an object does.
+ULONG ClassFactory::AddRef()
+{
+    ModuleLock::HoldForObject();
+    return ++m_references;
+}
+
+ULONG ClassFactory::Release()
+{
+    const ULONG left = --m_references;
+    ModuleLock::ReleaseForObject();
+    return left;
+}
+
 HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out)
 {
     if (!out)

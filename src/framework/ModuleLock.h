@@ -14,6 +14,10 @@ public:
     ModuleLock() { ++s_objects; }
     ~ModuleLock() { --s_objects; }
 
+    /// For an object that the module makes once and hands out by reference, such as a class factory.
+    static void HoldForObject() { ++s_objects; }
+    static void ReleaseForObject() { --s_objects; }
+
     static void LockServer() { ++s_serverLocks; }
 
     /// Gives back one server lock. They are counted apart from the objects, so that a host that gives back

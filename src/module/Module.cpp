@@ -44,7 +44,7 @@ try {
     const auto found = std::ranges::find(classes, classId, &CQelObjectFactory::classId);
     if (found == classes.end())
         return CLASS_E_CLASSNOTAVAILABLE;
-    return MakeObject<ClassFactory>(found->create)->QueryInterface(iid, out);
+    return found->factory.QueryInterface(iid, out);
 } catch (...) {
     return StandardResultOfCurrentException();
 }

@@ -117,14 +117,14 @@ void CQelBitmapHandle::ReadDeferred(CQelArchive& archive)
     PendingSource source;
     if (ReadIsByReference(archive)) {
         archive >> source.path;
-        SetResult(GetFileInfoFast(source.path, source.info));
+        CheckKitMemory(SetResult(GetFileInfoFast(source.path, source.info)));
         if (Failed() || source.path.empty() || !IsRasterFormat(source.info.format))
             return;
     } else {
         source.bytes = RecentPictures::Hold(archive.ReadBlock(archive.ReadDword()));
         if (source.bytes->empty())
             return;
-        SetResult(kit::GetMemoryInfo(*source.bytes, source.info));
+        CheckKitMemory(SetResult(kit::GetMemoryInfo(*source.bytes, source.info)));
     }
     m_source = std::move(source);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace qel::RecentPictures {
 
@@ -31,32 +32,35 @@ public:
 
     void Keep(const Bytes& file, Picture picture)
     {
-        std::deque<Entry> dropped;
+        // The entries that leave go once the lock has gone.
+        std::optional<Entry> taken, oldest;
         const std::lock_guard lock(m_mutex);
-        Take(file, dropped);
+        taken = Take(file);
         m_entries.push_front({&file, std::move(picture)});
-        while (m_entries.size() > kKept) {
-            dropped.push_back(std::move(m_entries.back()));
+        if (m_entries.size() > kKept) {
+            oldest = std::move(m_entries.back());
             m_entries.pop_back();
         }
     }
 
-    void Forget(const Bytes& file)
+    /// Runs when the file's bytes go, in a destructor, so it asks for no memory.
+    void Forget(const Bytes& file) noexcept
     {
-        std::deque<Entry> dropped;
+        std::optional<Entry> taken;
         const std::lock_guard lock(m_mutex);
-        Take(file, dropped);
+        taken = Take(file);
     }
 
 private:
-    /// Moves the file's entry out, so that its pixels are freed once the lock has gone.
-    void Take(const Bytes& file, std::deque<Entry>& dropped)
+    /// Moves the file's entry out, so that its pixels can be freed once the lock has gone.
+    std::optional<Entry> Take(const Bytes& file)
     {
         const auto found = std::ranges::find(m_entries, &file, &Entry::file);
-        if (found != m_entries.end()) {
-            dropped.push_back(std::move(*found));
-            m_entries.erase(found);
-        }
+        if (found == m_entries.end())
+            return std::nullopt;
+        std::optional<Entry> taken = std::move(*found);
+        m_entries.erase(found);
+        return taken;
     }
 
     std::mutex m_mutex;

@@ -4,6 +4,8 @@
 #include "framework/Strings.h"
 #include "image/base/ImageBase.h"
 
+#include <new>
+
 namespace qel {
 
 namespace {
@@ -39,18 +41,24 @@ std::string FormatEffects(const EffectList& effects)
     return text;
 }
 
-/// Null when the type names no effect that accepts the parameters.
+/// Null when the type names no effect that accepts the parameters. An effect that could not be made or set
+/// for want of memory fails the reading, since the image would otherwise pass for whole without it.
 ComPtr<IQelEffect> CreateEffect(std::string_view type, std::string_view parameters)
 {
+    const auto lacksMemory = [](HRESULT result) {
+        if (result == E_OUTOFMEMORY)
+            throw std::bad_alloc();
+        return FAILED(result);
+    };
     CLSID classId = {};
     ComPtr<IUnknown> object;
     if (type.empty() || FAILED(CLSIDFromString((L"{" + ToWide(type) + L"}").c_str(), &classId)) ||
-        FAILED(CoCreateInstance(classId, nullptr, CLSCTX_INPROC | CLSCTX_LOCAL_SERVER,
-                                IID_PPV_ARGS(object.Put()))) ||
-        FAILED(OleRun(object.Get())))
+        lacksMemory(CoCreateInstance(classId, nullptr, CLSCTX_INPROC | CLSCTX_LOCAL_SERVER,
+                                     IID_PPV_ARGS(object.Put()))) ||
+        lacksMemory(OleRun(object.Get())))
         return nullptr;
     const ComPtr<IQelEffect> effect = Query<IQelEffect>(object.Get());
-    return effect && SUCCEEDED(effect->SetParameters(MakeBstr(parameters).Get())) ? effect : nullptr;
+    return effect && !lacksMemory(effect->SetParameters(MakeBstr(parameters).Get())) ? effect : nullptr;
 }
 
 EffectList ParseEffects(std::string_view text)

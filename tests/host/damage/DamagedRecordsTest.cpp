@@ -32,9 +32,6 @@ struct Rule
     /// Where the text of a text record begins: a cut inside it leaves a group open, which the RTF reader
     /// reports in its own way.
     std::size_t rtf = SIZE_MAX;
-    /// Where a metafile begins. What its lengths do not settle reaches the system's player, and is the vector
-    /// fuzz target's to find.
-    std::size_t metafile = SIZE_MAX;
     /// A bitmap's record, which a host may also read on its own, and which then describes its failures.
     std::function<HRESULT(const Bytes&)> alone;
 };
@@ -90,9 +87,6 @@ Rule RuleFor(const Path& path, const Bytes& content)
         return {.alone = ReadBitmapObject};
     if (classId == CLSID_QelTextImage || classId == CLSID_QelTextPathImage)
         return {.rtf = Find(content, "{\\rtf")};
-    // An enhanced metafile's signature lies 40 bytes into it.
-    if (classId == CLSID_QelVectorImage)
-        return {.metafile = Find(content, " EMF") - 40};
     return {};
 }
 
@@ -158,7 +152,7 @@ void Damage(const Bytes& content, const Rule& rule, const std::function<Reading(
             }
         }
     }
-    for (std::size_t at = 0; at < std::min(content.size(), rule.metafile); ++at) {
+    for (std::size_t at = 0; at < content.size(); ++at) {
         SCOPED_TRACE("flipped at " + std::to_string(at));
         Bytes flipped = content;
         flipped[at] ^= 0xFF;
@@ -350,8 +344,7 @@ TEST_F(DamagedRecordsAlone, FirstVersionsOfLeafRecordsFailOrDraw)
         EXPECT_EQ(std::ranges::count(pixels, earlier.drawn) == std::ssize(pixels), earlier.everywhere);
         EXPECT_GT(std::ranges::count(pixels, earlier.drawn), 0);
 
-        const std::size_t metafile = Find(earlier.record, " EMF");
-        Damage(earlier.record, {.metafile = metafile == SIZE_MAX ? SIZE_MAX : metafile - 40},
+        Damage(earlier.record, {},
                [&](const Bytes& damaged) { return ReadImageAlone(earlier.classId, damaged); });
     }
 }
@@ -419,7 +412,7 @@ TEST_F(DamagedRecordsAlone, TheStreamFormsOfTheBitmapImageAndTheVectorFailOrDraw
     const auto drawing = MemoryStream();
     Must(As<IPersistStream>(vector)->Save(drawing.Get(), TRUE));
     const Bytes record = StreamBytes(drawing.Get());
-    Damage(record, {.described = true, .metafile = Find(record, " EMF") - 40}, [](const Bytes& damaged) {
+    const auto read = [](const Bytes& damaged) {
         return ReadAlone<IPersistStream>(
             CLSID_QelVector, damaged, [](IPersistStream& object, IStream* from) { return object.Load(from); },
             [](IPersistStream& object) {
@@ -427,7 +420,22 @@ TEST_F(DamagedRecordsAlone, TheStreamFormsOfTheBitmapImageAndTheVectorFailOrDraw
                 const RECT all = canvas.Rect();
                 return As<IQelVector>(ComPtr<IPersistStream>(&object))->Draw(canvas, &all);
             });
-    });
+    };
+    Damage(record, {.described = true}, read);
+
+    // A header that no longer tells what it heads refuses the metafile: its record type and length, its
+    // signature and its length in bytes. (A wrong count of records loses nothing: the records end at their
+    // own end record.)
+    const std::size_t metafile = Find(record, " EMF") - offsetof(ENHMETAHEADER, dSignature);
+    for (const std::size_t field : {offsetof(ENHMETAHEADER, iType), offsetof(ENHMETAHEADER, nSize),
+                                    offsetof(ENHMETAHEADER, dSignature), offsetof(ENHMETAHEADER, nBytes)}) {
+        for (std::size_t at = metafile + field; at < metafile + field + sizeof(DWORD); ++at) {
+            SCOPED_TRACE("flipped at " + std::to_string(at));
+            Bytes flipped = record;
+            flipped[at] ^= 0xFF;
+            EXPECT_EQ(read(flipped).failure, E_FAIL);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/FailingAllocations.h"
 #include "support/Portrait.h"
 #include "support/Streams.h"
+#include "support/TempFolder.h"
 
 #include <map>
 
@@ -27,6 +28,9 @@ struct Work
     int failedStep = 0;
     std::wstring description;
     std::vector<COLORREF> pixels;
+    /// The page drawn again as fetched back from the album, by its name and by its position.
+    std::vector<COLORREF> fetchedPixels;
+    std::vector<COLORREF> pixelsByPosition;
     std::map<std::wstring, Bytes> stored;
 
     bool operator==(const Work&) const = default;
@@ -57,7 +61,8 @@ HRESULT Make(REFCLSID classId, ComPtr<Interface>& object)
 
 /// A photograph loaded, made grey and turned, set on a page with a caption and a shadow, drawn and stored in
 /// an album, which is then left as a careful host leaves it, to learn whether it was written back, and opened
-/// once more. It stops at the first call that does not answer S_OK.
+/// once more, to fetch the page back by its name and by its position and draw it again. It stops at the first
+/// call that does not answer S_OK.
 Work DoWork(const Bytes& jpeg)
 {
     Work work;
@@ -113,8 +118,23 @@ Work DoWork(const Bytes& jpeg)
     // A write-back that failed after it counted answers S_OK and leaves fresh copies, which the next writable
     // attachment puts in place: compare the albums as that leaves them.
     ComPtr<IQelImageArchive> reopened;
+    Image fetched, byPosition;
     if (!ok(Make(CLSID_QelImageArchive, reopened)) || !ok(reopened->AttachStorage(storage.Get())) ||
-        !ok(reopened->ContainsImage(Named(L"page"))) || !ok(reopened->AttachStorage(MemoryStorage().Get())))
+        !ok(reopened->ContainsImage(Named(L"page"))) || !ok(reopened->GetImage(Named(L"page"), &fetched)))
+        return work;
+    const Canvas again(kPageSide, kPageSide);
+    if (!ok(Draw(fetched, again)))
+        return work;
+    work.fetchedPixels = again.Pixels();
+    fetched.Reset();
+    if (!ok(reopened->GetImageEx(_variant_t(0L), 0, 0, &byPosition)))
+        return work;
+    const Canvas third(kPageSide, kPageSide);
+    if (!ok(Draw(byPosition, third)))
+        return work;
+    work.pixelsByPosition = third.Pixels();
+    byPosition.Reset();
+    if (!ok(reopened->AttachStorage(MemoryStorage().Get())))
         return work;
     ReadStreams(storage.Get(), L"", work.stored);
     return work;
@@ -151,6 +171,10 @@ TEST_F(OutOfMemory, EveryFailedAllocationFailsTheCallOrChangesNothing)
                      failed);
         if (work.failure == S_OK) {
             EXPECT_TRUE(work.pixels == expected.pixels) << "the page was drawn otherwise";
+            EXPECT_TRUE(work.fetchedPixels == expected.fetchedPixels)
+                << "the fetched page was drawn otherwise";
+            EXPECT_TRUE(work.pixelsByPosition == expected.pixelsByPosition)
+                << "the page fetched by its position was drawn otherwise";
             EXPECT_TRUE(work.stored == expected.stored) << "the album was stored otherwise";
         } else {
             ++failedCalls;
@@ -164,6 +188,82 @@ TEST_F(OutOfMemory, EveryFailedAllocationFailsTheCallOrChangesNothing)
             break;
     }
     EXPECT_GT(failedCalls, 0);
+}
+
+/// A file read and written again: the bytes written, or the first answer that was not S_OK.
+struct Conversion
+{
+    HRESULT failure = S_OK;
+    std::wstring description;
+    Bytes written;
+
+    bool operator==(const Conversion&) const = default;
+};
+
+Conversion Convert(const Bytes& file, long format, long bitsPerPixel)
+{
+    Conversion conversion;
+    const auto note = [&](HRESULT result) {
+        if (result != S_OK && conversion.failure == S_OK) {
+            conversion.failure = result;
+            conversion.description = TakeErrorInfo().description;
+        }
+        return result == S_OK;
+    };
+    ComPtr<IQelBitmap> bitmap;
+    const auto written = MemoryStream();
+    if (note(Make(CLSID_QelBitmap, bitmap)) &&
+        note(bitmap->LoadFileFromStream(MemoryStream(file).Get(), 0)) &&
+        note(bitmap->SaveFileToStream(written.Get(), format, bitsPerPixel, 0)))
+        conversion.written = StreamBytes(written.Get());
+    return conversion;
+}
+
+TEST_F(OutOfMemory, TheCodecLibrariesTellAFailedAllocationFromDamage)
+{
+    // Files that other programs wrote, shipped with the sources of the libraries that read them: deflated,
+    // palette and JPEG-compressed tiled TIFF, transparent GIF; each is read and written again, as BMP or in
+    // the formats that the libraries write.
+    const std::string sources = QEL_LIBRARY_SOURCES;
+    struct Case
+    {
+        std::string file;
+        long format;
+        long bitsPerPixel;
+    };
+    const Case cases[] = {
+        {"/tiff/test/images/deflate-last-strip-extra-data.tiff", QelFormatBmp, 24},
+        {"/tiff/test/images/palette-1c-4b.tiff", QelFormatBmp, 8},
+        {"/tiff/test/images/quad-tile.jpg.tiff", QelFormatBmp, 24},
+        {"/giflib/pic/x-trans.gif", QelFormatBmp, 8},
+        {"/giflib/pic/porsche.gif", QelFormatTiff, 24},
+        {"/giflib/pic/porsche.gif", QelFormatGif, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes file = ReadFileBytes(sources + c.file);
+        ASSERT_FALSE(file.empty());
+        Convert(file, c.format, c.bitsPerPixel);
+        FailingAllocations allocations(GetModuleHandleA("qelImage.dll"));
+        const Conversion expected = Convert(file, c.format, c.bitsPerPixel);
+        const long count = allocations.Count();
+        ASSERT_OK(expected.failure);
+        for (long n = 1; n <= count; ++n) {
+            allocations.Fail(n);
+            const Conversion conversion = Convert(file, c.format, c.bitsPerPixel);
+            const std::string failed = allocations.Failed();
+            allocations.Fail(0);
+            SCOPED_TRACE("failing allocation " + std::to_string(n) + " of " + std::to_string(count) + ", " +
+                         failed);
+            if (conversion.failure == S_OK)
+                EXPECT_TRUE(conversion.written == expected.written) << "the file was written otherwise";
+            else
+                EXPECT_EQ(conversion.failure, E_OUTOFMEMORY)
+                    << testing::PrintToString(conversion.description);
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "kit/Result.h"
 #include "kit/Rows.h"
 #include "kit/codecs/formats/Formats.h"
 
@@ -7,6 +8,13 @@
 
 namespace kit {
 namespace {
+
+/// giflib tells a failed allocation only by its error code, which the kit counts apart from damage.
+void NoteError(int error)
+{
+    if (error == D_GIF_ERR_NOT_ENOUGH_MEM || error == E_GIF_ERR_NOT_ENOUGH_MEM)
+        NoteLibraryLackOfMemory();
+}
 
 void CloseReading(GifFileType* gif)
 {
@@ -109,11 +117,18 @@ void FillAround(const GifImageDesc& frame, BYTE index, Decoding& decoding)
 
 Result ReadGif(Input& input, Decoding& decoding)
 {
-    const qel::Owned<GifFileType*, CloseReading> owner(DGifOpen(&input, ReadBytes, nullptr));
+    int error = D_GIF_SUCCEEDED;
+    const qel::Owned<GifFileType*, CloseReading> owner(DGifOpen(&input, ReadBytes, &error));
     GifFileType* const gif = owner;
-    int transparentIndex = NO_TRANSPARENT_COLOR;
-    if (!gif || !FindFirstFrame(gif, transparentIndex))
+    if (!gif) {
+        NoteError(error);
         return input.Fault();
+    }
+    int transparentIndex = NO_TRANSPARENT_COLOR;
+    if (!FindFirstFrame(gif, transparentIndex)) {
+        NoteError(gif->Error);
+        return input.Fault();
+    }
 
     const bool transparent = transparentIndex != NO_TRANSPARENT_COLOR;
     FileInfo& info = decoding.info;
@@ -129,8 +144,10 @@ Result ReadGif(Input& input, Decoding& decoding)
     Result result = decoding.Start(PaletteOf(*gif));
     if (!Failed(result))
         result = ReadFrame(gif, input, decoding);
-    if (Failed(result))
+    if (Failed(result)) {
+        NoteError(gif->Error);
         return result;
+    }
     FillAround(gif->Image, transparent ? transparentIndex : gif->SBackGroundColor, decoding);
     if (transparent) {
         decoding.paletteAlpha.assign(transparentIndex + 1, 255);
@@ -152,8 +169,10 @@ Result WriteGif(Output& output, Encoding& encoding)
     if (!gif)
         return Result::NoMemory;
     if (EGifPutScreenDesc(gif, width, encoding.Height(), 8, 0, &map) != GIF_OK ||
-        EGifPutImageDesc(gif, 0, 0, width, encoding.Height(), false, nullptr) != GIF_OK)
+        EGifPutImageDesc(gif, 0, 0, width, encoding.Height(), false, nullptr) != GIF_OK) {
+        NoteError(gif.Get()->Error);
         return Result::WriteFailed;
+    }
 
     std::vector<BYTE> indices(width);
     return encoding.WriteRows([&](int y) {

@@ -1,6 +1,61 @@
 #include "kit/codecs/formats/TiffFile.h"
 
+#include "kit/Result.h"
+
 #include <algorithm>
+#include <string_view>
+
+// libtiff tells a failed allocation as it tells a damaged file, and so do its codecs of zlib, which leave
+// zlib its own allocator. The module is linked with these allocators wrapped (see codecs/CMakeLists.txt), so
+// that each allocation that fails is counted as the kit counts those of the other codec libraries.
+extern "C" {
+// As libtiff declares them inside itself.
+typedef struct _TIFFHashSet TIFFHashSet;
+typedef unsigned long (*TIFFHashSetHashFunc)(const void* element);
+typedef bool (*TIFFHashSetEqualFunc)(const void* a, const void* b);
+typedef void (*TIFFHashSetFreeEltFunc)(void* element);
+
+void* __real__TIFFmalloc(tmsize_t bytes);
+void* __real__TIFFcalloc(tmsize_t count, tmsize_t bytes);
+void* __real__TIFFrealloc(void* block, tmsize_t bytes);
+void* __real_zcalloc(void* opaque, unsigned count, unsigned bytes);
+TIFFHashSet* __real_TIFFHashSetNew(TIFFHashSetHashFunc hash, TIFFHashSetEqualFunc equal,
+                                   TIFFHashSetFreeEltFunc free);
+bool __real_TIFFHashSetInsert(TIFFHashSet* set, void* element);
+
+// A request for nothing answers null without failing.
+void* __wrap__TIFFmalloc(tmsize_t bytes)
+{
+    return bytes ? kit::NotedIfNull(__real__TIFFmalloc(bytes)) : __real__TIFFmalloc(bytes);
+}
+void* __wrap__TIFFcalloc(tmsize_t count, tmsize_t bytes)
+{
+    return count && bytes ? kit::NotedIfNull(__real__TIFFcalloc(count, bytes))
+                          : __real__TIFFcalloc(count, bytes);
+}
+void* __wrap__TIFFrealloc(void* block, tmsize_t bytes)
+{
+    return bytes ? kit::NotedIfNull(__real__TIFFrealloc(block, bytes)) : __real__TIFFrealloc(block, bytes);
+}
+void* __wrap_zcalloc(void* opaque, unsigned count, unsigned bytes)
+{
+    return kit::NotedIfNull(__real_zcalloc(opaque, count, bytes));
+}
+// The set that keeps a file's directories from looping allocates with the C library, and fails for nothing
+// else.
+TIFFHashSet* __wrap_TIFFHashSetNew(TIFFHashSetHashFunc hash, TIFFHashSetEqualFunc equal,
+                                   TIFFHashSetFreeEltFunc free)
+{
+    return static_cast<TIFFHashSet*>(kit::NotedIfNull(__real_TIFFHashSetNew(hash, equal, free)));
+}
+bool __wrap_TIFFHashSetInsert(TIFFHashSet* set, void* element)
+{
+    const bool inserted = __real_TIFFHashSetInsert(set, element);
+    if (!inserted)
+        kit::NoteLibraryLackOfMemory();
+    return inserted;
+}
+}
 
 namespace kit {
 namespace {
@@ -21,6 +76,16 @@ toff_t Seek(thandle_t handle, toff_t offset, int origin)
     return stream.Position();
 }
 
+/// One allocation, of the list that keeps a file's directories from looping, is made with the C library, and
+/// only its message tells it.
+int OnTiffError(TIFF*, void*, const char* module, const char* format, va_list)
+{
+    if (module && std::string_view(module) == "_TIFFCheckDirNumberAndOffset" &&
+        std::string_view(format).starts_with("malloc("))
+        NoteLibraryLackOfMemory();
+    return 1;
+}
+
 tmsize_t Refuse(thandle_t, void*, tmsize_t)
 {
     return 0;
@@ -39,6 +104,7 @@ TiffFile Open(Stream& stream, const char* mode, TIFFReadWriteProc read, TIFFRead
     if (!options)
         return {};
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, largestBlock);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, nullptr);
     return TiffFile(TIFFClientOpenExt("", mode, &stream, read, write, Seek<Stream>, close, size, nullptr,
                                       nullptr, options));
 }

@@ -1,5 +1,7 @@
 #include "kit/codecs/formats/TiffPixels.h"
 
+#include "kit/Result.h"
+
 #include "kit/Palette.h"
 #include "kit/Rows.h"
 #include "kit/codecs/formats/Formats.h"
@@ -84,6 +86,11 @@ std::vector<RGBQUAD> TiffPixels::Palette() const
     std::vector<RGBQUAD> palette = GreyRamp(m_bits);
     const WORD *red = nullptr, *green = nullptr, *blue = nullptr;
     if (m_photometric == PHOTOMETRIC_PALETTE && TIFFGetField(m_tiff, TIFFTAG_COLORMAP, &red, &green, &blue)) {
+        // libtiff keeps a colour map that it had no room to copy as null tables.
+        if (!red || !green || !blue) {
+            NoteLibraryLackOfMemory();
+            return palette;
+        }
         // Early writers stored 8-bit values in the 16-bit entries.
         int allBits = 0;
         for (std::size_t i = 0; i < palette.size(); ++i)
