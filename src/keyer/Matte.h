@@ -53,6 +53,8 @@ private:
     Estimate Refine(int x, int y) const;
     Estimate FromColor(Color color, int alpha) const;
     int AlphaAgainst(Color backdrop, Color color) const;
+    int DarkerThan(Color backdrop, Color color) const;
+    int PaleAlpha(Color color, int alpha) const;
     int Unmix(Color color, Estimate estimate, const Surroundings& around) const;
     Color Subject(Color color, Estimate estimate) const;
 

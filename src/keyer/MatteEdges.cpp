@@ -20,6 +20,12 @@ constexpr int kFreeWidths = 2;
 constexpr int kStrandWidths = 4;
 /// The texture of a subject explains this much transparency as well as the backdrop does.
 constexpr int kTextureAlpha = 12;
+/// A colour paler than the dimmest backdrop counts as a subject only if the grey vouches for less opacity
+/// than this, for a white veil is just as pale, and only if few probes found an opaque subject, as they do in
+/// the soft edge of one. The share of the dimmest backdrop, in thousandths, over which it turns opaque.
+constexpr int kPaleGreyAlpha = 96;
+constexpr int kPaleMostSubjects = 4;
+constexpr int kPaleRamp = 100;
 
 /// Leaves a value as it is from twice the threshold on, and ramps it down to 0 at the threshold.
 int Knee(int value, int threshold)
@@ -140,10 +146,12 @@ Matte::Estimate Matte::Refine(int x, int y) const
 
     const Surroundings around = Around(x, y);
     if (around.backdropCount == 0)
-        return FromColor(color, byColor);
+        return FromColor(color,
+                         around.subjectCount <= kPaleMostSubjects ? PaleAlpha(color, byColor) : byColor);
 
     const Color backdrop = around.backdropSum.Scaled(1, around.backdropCount);
-    const int alpha = Unmix(color, {std::max(byColor, AlphaAgainst(backdrop, color)), backdrop}, around);
+    const int least = std::max({byColor, AlphaAgainst(backdrop, color), DarkerThan(backdrop, color)});
+    const int alpha = Unmix(color, {least, backdrop}, around);
     return {std::max(alpha, Protection(m_settings.protectedColors, color)), backdrop};
 }
 
@@ -156,6 +164,37 @@ int Matte::AlphaAgainst(Color backdrop, Color color) const
     const int alpha = kOpaque - Knee(share, screen.Solid()) * kOpaque / whole;
     const int noise = m_noise * kOpaque / std::max(backdrop.Chroma(), 1);
     return Knee(alpha, kStrandWidths * noise);
+}
+
+/// A shadow on the backdrop darkens its colour and keeps its grey, and a dark subject mixed with it darkens
+/// both. With no backdrop in sight, a colour darker than the dimmest backdrop that still has grey is neither:
+/// it is a subject of nearly the backdrop's hue, such as clothes of a paler shade of it or a bluish sky
+/// before blue.
+int Matte::PaleAlpha(Color color, int alpha) const
+{
+    if (alpha == 0 || alpha == kOpaque)
+        return alpha;
+    const Screen& screen = ScreenFor(m_screens, color);
+    const int greyAlpha = screen.GreyAlpha(color);
+    if (screen.Grey(color) <= kFreeWidths * m_noise || greyAlpha > kPaleGreyAlpha)
+        return alpha;
+    // The backdrop that would lie behind it, if the grey were a white subject's.
+    const int behind = std::max<int>(screen.Share(color), 0) * kOpaque / (kOpaque - greyAlpha);
+    const int dimmest = screen.Clear();
+    const int ramp = std::max(dimmest * kPaleRamp / kFull, 1);
+    return std::max(alpha, std::clamp((dimmest - behind) * kOpaque / ramp, 0, kOpaque));
+}
+
+/// No subject gives off light, so a pixel darker than the backdrop beside it holds at most as much of that
+/// backdrop as its brightness allows. Brightness keeps full resolution where a camera's colour does not.
+int Matte::DarkerThan(Color backdrop, Color color) const
+{
+    const auto luma = [](Color of) { return (77 * of.red + 150 * of.green + 29 * of.blue + 128) >> 8; };
+    const int behind = luma(backdrop);
+    if (behind == 0)
+        return 0;
+    const int alpha = kOpaque - std::min(luma(color), behind) * kOpaque / behind;
+    return Knee(alpha, kStrandWidths * m_noise * kOpaque / behind);
 }
 
 /// A pixel that lies on the line from the backdrop to a nearby subject colour is a mixture of the two, in the
