@@ -145,9 +145,13 @@ Matte::Estimate Matte::Refine(int x, int y) const
         return FromColor(color, byColor);
 
     const Surroundings around = Around(x, y);
-    if (around.backdropCount == 0)
-        return FromColor(color,
-                         around.subjectCount <= kPaleMostSubjects ? PaleAlpha(color, byColor) : byColor);
+    if (around.backdropCount == 0) {
+        // Beyond the image's sides, where the probes cannot look, a backdrop may lie.
+        const bool inSight =
+            x >= m_reach && x < m_image.width - m_reach && y >= m_reach && y < m_image.height - m_reach;
+        const bool pale = inSight && around.subjectCount <= kPaleMostSubjects;
+        return FromColor(color, pale ? PaleAlpha(color, byColor) : byColor);
+    }
 
     const Color backdrop = around.backdropSum.Scaled(1, around.backdropCount);
     const int least = std::max({byColor, AlphaAgainst(backdrop, color), DarkerThan(backdrop, color)});
