@@ -23,7 +23,7 @@ constexpr int kTextureAlpha = 12;
 /// A colour paler than the dimmest backdrop counts as a subject only if the grey vouches for less opacity
 /// than this, for a white veil is just as pale, and only if few probes found an opaque subject, as they do in
 /// the soft edge of one. The share of the dimmest backdrop, in thousandths, over which it turns opaque.
-constexpr int kPaleGreyAlpha = 96;
+constexpr int kPaleGreyAlpha = 80;
 constexpr int kPaleMostSubjects = 4;
 constexpr int kPaleRamp = 100;
 
