@@ -228,6 +228,9 @@ TEST_F(Engine, CorrectionsDoWhatTheyPromiseAndCanBeUndone)
     };
     EXPECT_FALSE(samples(&E::SetSamples6)(Wide(kShadow)));
     engine.SetColor4(Wide(kGreenScreen));
+    // The corrections judge colours, so their colours are keyed alone: a field of one pale colour with no
+    // backdrop in sight would be a subject.
+    ASSERT_TRUE(engine.SetValue16(QelKeyByColor));
     const std::string start = Text();
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
