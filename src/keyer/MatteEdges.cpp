@@ -153,8 +153,11 @@ Matte::Estimate Matte::Refine(int x, int y) const
 
     const Surroundings around = Around(x, y);
     if (around.backdropCount == 0) {
-        const bool pale = around.subjectCount <= kPaleMostSubjects || !MixesWithSubject(color, around);
-        return FromColor(color, pale ? PaleAlpha(color, byColor) : byColor);
+        // The test for a mixture costs the most, so it comes last.
+        const int pale = PaleAlpha(color, byColor);
+        const bool kept =
+            pale > byColor && (around.subjectCount <= kPaleMostSubjects || !MixesWithSubject(color, around));
+        return FromColor(color, kept ? pale : byColor);
     }
 
     const Color backdrop = around.backdropSum.Scaled(1, around.backdropCount);
