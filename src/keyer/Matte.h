@@ -55,6 +55,9 @@ private:
     Estimate Refine(int x, int y) const;
     Estimate FromColor(Color color, int alpha) const;
     int AlphaAgainst(Color backdrop, Color color) const;
+    int DarkerThan(Color backdrop, Color color) const;
+    int PaleAlpha(Color color, int alpha) const;
+    bool MixesWithSubject(Color color, const Surroundings& around) const;
     int Unmix(Color color, Estimate estimate, const Surroundings& around) const;
     Color Subject(Color color, Estimate estimate) const;
 

@@ -22,6 +22,19 @@ constexpr int kFreeWidths = 2;
 constexpr int kStrandWidths = 4;
 /// The texture of a subject explains this much transparency as well as the backdrop does.
 constexpr int kTextureAlpha = 12;
+/// A colour paler than the dimmest backdrop counts as a subject only if the grey vouches for less opacity
+/// than this, for a white veil is just as pale; and only if few probes found an opaque subject, as they do in
+/// the soft edge of one, or the colour is no mixture with those they found.
+constexpr int kPaleGreyAlpha = 80;
+constexpr int kPaleMostSubjects = 4;
+/// The share of the dimmest backdrop, in thousandths, over which such a colour turns opaque.
+constexpr int kPaleRamp = 100;
+/// A colour counts as a mixture of a subject and the backdrop if it lies within this many noise widths of
+/// one, with at most this much of the subject, and with a backdrop lit at least this fraction as brightly as
+/// its dimmest.
+constexpr int kMixedWidths = 6;
+constexpr double kMixedMost = 0.95;
+constexpr double kMixedDimmest = 0.8;
 
 /// Leaves a value as it is from twice the threshold on, and ramps it down to 0 at the threshold.
 int Knee(int value, int threshold)
@@ -198,11 +211,17 @@ Matte::Estimate Matte::Refine(int x, int y) const
         return FromColor(color, byColor);
 
     const Surroundings around = Around(x, y);
-    if (around.backdropCount == 0)
-        return FromColor(color, byColor);
+    if (around.backdropCount == 0) {
+        // The test for a mixture costs the most, so it comes last.
+        const int pale = PaleAlpha(color, byColor);
+        const bool kept =
+            pale > byColor && (around.subjectCount <= kPaleMostSubjects || !MixesWithSubject(color, around));
+        return FromColor(color, kept ? pale : byColor);
+    }
 
     const Color backdrop = around.backdropSum.Scaled(1, around.backdropCount);
-    const int alpha = Unmix(color, {std::max(byColor, AlphaAgainst(backdrop, color)), backdrop}, around);
+    const int least = std::max({byColor, AlphaAgainst(backdrop, color), DarkerThan(backdrop, color)});
+    const int alpha = Unmix(color, {least, backdrop}, around);
     return {std::max(alpha, Protection(m_settings.protectedColors, color)), backdrop};
 }
 
@@ -215,6 +234,73 @@ int Matte::AlphaAgainst(Color backdrop, Color color) const
     const int alpha = kOpaque - Knee(share, screen.Solid()) * kOpaque / whole;
     const int noise = m_noise * kOpaque / std::max(backdrop.Chroma(), 1);
     return Knee(alpha, kStrandWidths * noise);
+}
+
+/// Whether the colour is a mixture of a subject in sight with the backdrop lit no dimmer than at its dimmest,
+/// which a soft edge is. The two shares come from a least-squares fit, and the colour must lie within a few
+/// noise widths of it.
+bool Matte::MixesWithSubject(Color color, const Surroundings& around) const
+{
+    const Screen& screen = ScreenFor(m_screens, color);
+    const Color backdrop = screen.Backdrop();
+    const double dimmest = static_cast<double>(screen.Clear()) / kWholeShare * kMixedDimmest;
+    const double tolerance = kMixedWidths * m_noise;
+    const double bb = backdrop.Dot(backdrop);
+    const double cb = color.Dot(backdrop);
+    for (const Pixel* pixel : std::span(around.subjects, around.subjectCount)) {
+        const Color subject = ColorOf(*pixel);
+        const double ss = subject.Dot(subject);
+        const double sb = subject.Dot(backdrop);
+        const double cs = color.Dot(subject);
+        const double determinant = ss * bb - sb * sb;
+        if (determinant <= 0)
+            continue;
+        const double ofSubject = (cs * bb - cb * sb) / determinant;
+        const double ofBackdrop = (cb * ss - cs * sb) / determinant;
+        if (ofSubject < 0 || ofSubject > kMixedMost || ofBackdrop <= 0)
+            continue;
+        const auto miss = [&](int of, int bySubject, int byBackdrop) {
+            const double left = of - ofSubject * bySubject - ofBackdrop * byBackdrop;
+            return left * left;
+        };
+        const double missed = miss(color.red, subject.red, backdrop.red) +
+                              miss(color.green, subject.green, backdrop.green) +
+                              miss(color.blue, subject.blue, backdrop.blue);
+        if (missed <= tolerance * tolerance && ofBackdrop / (1 - ofSubject) >= dimmest)
+            return true;
+    }
+    return false;
+}
+
+/// A shadow on the backdrop darkens its colour and keeps its grey, and a dark subject mixed with it darkens
+/// both. With no backdrop in sight, a colour darker than the dimmest backdrop that still has grey is neither:
+/// it is a subject of nearly the backdrop's hue, such as clothes of a paler shade of it or a bluish sky
+/// before blue.
+int Matte::PaleAlpha(Color color, int alpha) const
+{
+    if (alpha == 0 || alpha == kOpaque)
+        return alpha;
+    const Screen& screen = ScreenFor(m_screens, color);
+    const int greyAlpha = screen.GreyAlpha(color);
+    if (screen.Grey(color) <= kFreeWidths * m_noise || greyAlpha > kPaleGreyAlpha)
+        return alpha;
+    // The backdrop that would lie behind it, if the grey were a white subject's.
+    const int behind = std::max<int>(screen.Share(color), 0) * kOpaque / (kOpaque - greyAlpha);
+    const int dimmest = screen.Clear();
+    const int ramp = std::max(dimmest * kPaleRamp / kFull, 1);
+    return std::max(alpha, std::clamp((dimmest - behind) * kOpaque / ramp, 0, kOpaque));
+}
+
+/// No subject gives off light, so a pixel darker than the backdrop beside it holds at most as much of that
+/// backdrop as its brightness allows. Brightness keeps full resolution where a camera's colour does not.
+int Matte::DarkerThan(Color backdrop, Color color) const
+{
+    const auto luma = [](Color of) { return (77 * of.red + 150 * of.green + 29 * of.blue + 128) >> 8; };
+    const int behind = luma(backdrop);
+    if (behind == 0)
+        return 0;
+    const int alpha = kOpaque - std::min(luma(color), behind) * kOpaque / behind;
+    return Knee(alpha, kStrandWidths * m_noise * kOpaque / behind);
 }
 
 /// A pixel that lies on the line from the backdrop to a nearby subject colour is a mixture of the two, in the

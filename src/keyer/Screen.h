@@ -53,6 +53,8 @@ public:
 
     Color Backdrop() const { return m_backdrop; }
     int Solid() const { return m_solid; }
+    /// The share of the dimmest backdrop.
+    int Clear() const { return m_clear; }
 
     std::int16_t Share(Color color) const { return std::min(m_forms[0].Of(color), m_forms[1].Of(color)); }
     /// The larger form, which is the share of colours on the wedge's middle plane only.

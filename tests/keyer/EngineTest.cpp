@@ -228,6 +228,9 @@ TEST_F(Engine, CorrectionsDoWhatTheyPromiseAndCanBeUndone)
     };
     EXPECT_FALSE(samples(&E::SetSamples6)(Wide(kShadow)));
     engine.SetColor4(Wide(kGreenScreen));
+    // The corrections judge colours, so their colours are keyed alone: a field of one pale colour with no
+    // backdrop in sight would be a subject.
+    ASSERT_TRUE(engine.SetValue16(QelKeyByColor));
     const std::string start = Text();
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
@@ -265,6 +268,41 @@ TEST_F(Engine, SpillRemovalCanBeWidenedAndSwitchedOff)
     EXPECT_TRUE(engine.SetSamples10(&sample, 1));
     EXPECT_LT(GetGValue(CompositeOf(kSallowSkin)), GetGValue(kSallowSkin) - 5);
     EXPECT_EQ(CompositeOf(kWhite), kWhite);
+}
+
+// Far from any lit backdrop, a darker shade of the backdrop is a shadow on it and stays translucent, while a
+// darker and paler shade, which has grey of its own, is a subject of nearly the backdrop's hue: clothes, or a
+// bluish sky before blue.
+TEST_F(Engine, APalerShadeOfTheBackdropIsSubjectAndAShadowIsNot)
+{
+    constexpr int kSide = 120;
+    constexpr COLORREF kGrey = RGB(128, 128, 128);
+    const struct
+    {
+        const char* settings;
+        COLORREF backdrop;
+        COLORREF frame; ///< around the patch
+        COLORREF patch;
+        int least;
+        int most;
+    } cases[] = {
+        {"backdrop=45,175,70", kGreenScreen, kGreenScreen, RGB(20, 79, 32), 1, 200},
+        {"backdrop=45,175,70", kGreenScreen, kGrey, RGB(20, 79, 32), 1, 200},
+        {"backdrop=45,175,70", kGreenScreen, kGrey, RGB(38, 99, 50), 255, 255},
+        {"backdrop=30,75,195", kBlueScreen, kBlueScreen, RGB(14, 34, 88), 1, 200},
+        {"backdrop=30,75,195", kBlueScreen, kGrey, RGB(84, 97, 132), 255, 255},
+    };
+    for (const auto& test : cases) {
+        ASSERT_TRUE(engine.SetSettings(test.settings));
+        std::vector<COLORREF> colors(kSide * kSide, test.backdrop);
+        for (int y = 20; y < 100; ++y) {
+            for (int x = 20; x < 100; ++x)
+                colors[y * kSide + x] = y >= 30 && y < 90 && x >= 30 && x < 90 ? test.patch : test.frame;
+        }
+        const int centre = Key(Wide(colors), kSide).alpha[kSide * kSide / 2 + kSide / 2];
+        EXPECT_GE(centre, test.least) << std::hex << test.frame << " " << test.patch;
+        EXPECT_LE(centre, test.most) << std::hex << test.frame << " " << test.patch;
+    }
 }
 
 TEST_F(Engine, ExtremeSettingsKeepEveryGreyOpaque)
