@@ -26,6 +26,26 @@ TextPen::~TextPen()
     SetTextAlign(m_dc, m_previousAlignment);
 }
 
+namespace {
+
+/// The system scales a font with a width of its own by the height that the font realises without it, and
+/// divides by that height: a font whose cell is several ems tall, at a cell of a pixel or two, realises none.
+/// Huge fonts are dealt with where they are painted.
+bool RealisesNoHeight(HDC dc, LOGFONTA font)
+{
+    if (font.lfWidth == 0 || std::abs(font.lfHeight) > kit::kLargestRasteredGlyph)
+        return false;
+    font.lfWidth = 0;
+    const Font natural(CreateFontIndirectA(&font));
+    if (!natural)
+        return false;
+    const Selection selected(dc, natural);
+    TEXTMETRICA metrics;
+    return GetTextMetricsA(dc, &metrics) && metrics.tmHeight == 0;
+}
+
+} // namespace
+
 void TextPen::Use(LOGFONTA font, int angle, COLORREF color)
 {
     SetTextColor(m_dc, color);
@@ -33,7 +53,11 @@ void TextPen::Use(LOGFONTA font, int angle, COLORREF color)
     if (std::memcmp(&font, &m_description, sizeof(font)) == 0)
         return;
 
-    Font made(CreateFontIndirectA(&font));
+    // Such a font has no height to draw at, so its width makes no difference.
+    LOGFONTA shape = font;
+    if (RealisesNoHeight(m_dc, shape))
+        shape.lfWidth = 0;
+    Font made(CreateFontIndirectA(&shape));
     if (!made)
         return;
     const HGDIOBJ replaced = SelectObject(m_dc, made);
