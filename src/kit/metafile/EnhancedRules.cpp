@@ -437,12 +437,21 @@ RecordReach GradientReach(const RecordView& record)
         PointsReach<TRIVERTEX, offsetof(EMRGRADIENTFILL, nVer), offsetof(EMRGRADIENTFILL, Ver)>(record).box};
 }
 
+/// The bound and every rectangle, since the system takes the rectangles as they are: a damaged one can lie
+/// far beyond the bound.
 template <std::size_t dataAt>
 RecordReach RegionReach(const RecordView& record)
 {
-    const auto bound = record.At<RGNDATAHEADER>(dataAt).rcBound;
-    return {Spanning(bound.left, bound.top, std::int64_t{bound.right} - bound.left,
-                     std::int64_t{bound.bottom} - bound.top)};
+    const auto header = record.At<RGNDATAHEADER>(dataAt);
+    std::optional<LogicalBox> box = Spanning(header.rcBound.left, header.rcBound.top,
+                                             std::int64_t{header.rcBound.right} - header.rcBound.left,
+                                             std::int64_t{header.rcBound.bottom} - header.rcBound.top);
+    for (std::uint64_t i = 0; i < header.nCount; ++i) {
+        const auto rectangle = record.At<RECT>(dataAt + sizeof(RGNDATAHEADER) + i * sizeof(RECT));
+        Extend(box, rectangle.left, rectangle.top);
+        Extend(box, rectangle.right, rectangle.bottom);
+    }
+    return {box};
 }
 
 RecordReach ClipRegionReach(const RecordView& record)

@@ -135,6 +135,25 @@ TEST_F(DamagedMetafiles, EnhancedRecordsThatBreakTheirLayoutAreLeftOut)
     ExpectLeftOut(cases, EnhancedBits(), EnhancedWith);
 }
 
+// Its bound lies on the drawing, but its rectangle a billion units away: played, it clips all that follows
+// away, and under a turn the system builds it row by row, hundreds of megabytes.
+TEST_F(DamagedMetafiles, AClipRegionWhoseRectangleLiesFarBeyondItsBoundIsLeftOut)
+{
+    constexpr LONG kFar = 1 << 30;
+    const RGNDATAHEADER header = {sizeof(header), RDH_RECTANGLES, 1, sizeof(RECT), {0, 0, 10, 10}};
+    const Bytes farClip =
+        Emr(EMR_EXTSELECTCLIPRGN, Record().Put(DWORD{sizeof(header) + sizeof(RECT)}, DWORD{RGN_COPY}, header,
+                                               RECT{-kFar, -kFar, -kFar / 2, -kFar / 2}));
+    const Bytes black = Emr(EMR_SELECTOBJECT, Record().Put(DWORD{ENHMETA_STOCK_OBJECT | BLACK_BRUSH}));
+    const Bytes cover = Emr(EMR_RECTANGLE, Record().Put(RECTL{-10, -10, 210, 110}));
+
+    ASSERT_OK(Load(EnhancedWith({black, cover})));
+    const std::vector<COLORREF> covered = Drawn();
+    ASSERT_EQ(std::ranges::count(covered, kBlack), std::ssize(covered));
+    ASSERT_OK(Load(EnhancedWith({farClip, black, cover})));
+    EXPECT_EQ(Drawn(), covered);
+}
+
 TEST_F(DamagedMetafiles, AnEnhancedHeaderWithoutRoomForItsOwnHandleIsRefused)
 {
     Bytes file = EnhancedBits();

@@ -1,6 +1,7 @@
 #include "TextHost.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 using namespace test;
@@ -327,5 +328,37 @@ TEST_F(TextDrawing, GlyphsOnAnArcTooLargeForABitmapAreFilled)
         ASSERT_OK(host.Draw(canvas));
         EXPECT_EQ(canvas.At(300, 50), kRed) << size;
         EXPECT_EQ(canvas.At(100, 50), kWhite) << size;
+    }
+}
+
+static int CALLBACK NoteFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+// A font whose cell is several ems tall realises no height at a cell of a pixel or two, and the system
+// divides by that height when it widens the glyphs to the advances that a path gives them.
+TEST_F(TextDrawing, TinyGlyphsOnAPathInAFontOfTallCellsAreDrawn)
+{
+    const char* const kTallCells = "DejaVu Math TeX Gyre";
+    LOGFONTA wanted = {.lfCharSet = DEFAULT_CHARSET};
+    std::strcpy(wanted.lfFaceName, kTallCells);
+    bool installed = false;
+    EnumFontFamiliesExA(Canvas(1, 1), &wanted, NoteFound, reinterpret_cast<LPARAM>(&installed), 0);
+    if (!installed)
+        GTEST_SKIP() << kTallCells << " is not installed";
+
+    const TextHost host(CLSID_QelTextPathImage, L"a\u201a.");
+    const QELCHARFORMAT face{.mask = QelCharMask::Face, .face = L"DejaVu Math TeX Gyre"};
+    Must(host.content->SetCharFormat(0, 3, &face));
+    for (const double size : {1.0, 2.0, 3.0}) {
+        host.SetPixelSize(size);
+        const Canvas canvas(TextHost::kSide, TextHost::kSide);
+        ASSERT_OK(host.Draw(canvas)) << size;
+        const RECT ink = canvas.InkBounds();
+        RECT both;
+        UnionRect(&both, &ink, &TextHost::kBox);
+        EXPECT_TRUE(EqualRect(&both, &TextHost::kBox)) << size << ": " << testing::PrintToString(ink);
     }
 }

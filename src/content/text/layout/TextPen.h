@@ -30,6 +30,9 @@ private:
     HGDIOBJ m_previousFont = nullptr;
     LOGFONTA m_description = {};
     Font m_font;
+    /// The last font without its angle, and whether it is made without its width.
+    LOGFONTA m_upright = {};
+    bool m_dropsWidth = false;
 };
 
 } // namespace qel
