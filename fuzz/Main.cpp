@@ -24,6 +24,10 @@ namespace {
 using Arguments = std::span<const std::string>;
 
 constexpr int kSecondsForOneInput = 20;
+/// For replaying the inputs of findings, which CI does on loaded machines: the slowest of them takes 9 s on
+/// an idle one, some seconds more beside a build, while every hang found so far went on for minutes or for
+/// good.
+constexpr int kSecondsForOneReplay = 60;
 /// Apart from those in the seeds, which count from 1.
 constexpr unsigned long kFirstFreshIdentity = 0x10000;
 
@@ -101,7 +105,9 @@ void Replay(const std::string& path, const Target& target)
 
 void Execute(std::string_view command, Arguments arguments)
 {
-    StartWatchdog(command == "plant" ? 2 : kSecondsForOneInput);
+    StartWatchdog(command == "plant"                        ? 2
+                  : command == "replay" || command == "try" ? kSecondsForOneReplay
+                                                            : kSecondsForOneInput);
     if (command == "list") {
         for (const Target& target : Targets())
             std::puts(std::string(target.name).c_str());

@@ -1,10 +1,12 @@
 #include "targets/Readers.h"
 
 #include "driver/Random.h"
+#include "driver/Watchdog.h"
 #include "support/Images.h"
 #include "targets/Elements.h"
 #include "targets/Samples.h"
 
+#include <array>
 #include <cstring>
 
 namespace fuzz {
@@ -22,6 +24,56 @@ const Canvas& Page()
     static const Canvas page(kPageWidth * kDotsPerInch, kPageHeight * kDotsPerInch);
     return page;
 }
+
+/// What a drawing may change on the device only while it draws: the mode and transforms that map it, the
+/// miter limit, and the count of states saved.
+std::array<double, 18> StateOf(HDC dc)
+{
+    XFORM world = {};
+    POINT windowOrigin = {}, viewportOrigin = {};
+    SIZE windowExtent = {}, viewportExtent = {};
+    FLOAT miterLimit = 0;
+    GetWorldTransform(dc, &world);
+    GetWindowOrgEx(dc, &windowOrigin);
+    GetViewportOrgEx(dc, &viewportOrigin);
+    GetWindowExtEx(dc, &windowExtent);
+    GetViewportExtEx(dc, &viewportExtent);
+    GetMiterLimit(dc, &miterLimit);
+    const int saved = SaveDC(dc) - 1;
+    RestoreDC(dc, -1);
+    return {double(GetGraphicsMode(dc)),
+            double(GetMapMode(dc)),
+            world.eM11,
+            world.eM12,
+            world.eM21,
+            world.eM22,
+            world.eDx,
+            world.eDy,
+            double(windowOrigin.x),
+            double(windowOrigin.y),
+            double(viewportOrigin.x),
+            double(viewportOrigin.y),
+            double(windowExtent.cx),
+            double(windowExtent.cy),
+            double(viewportExtent.cx),
+            double(viewportExtent.cy),
+            miterLimit,
+            double(saved)};
+}
+
+/// A host draws on its device again after us, so whatever draws on the page must leave it as it found it.
+class PageKept
+{
+public:
+    ~PageKept()
+    {
+        if (StateOf(Page()) != m_before)
+            Fail("the page's device was left changed");
+    }
+
+private:
+    const std::array<double, 18> m_before = StateOf(Page());
+};
 
 _bstr_t AsFile(const Bytes& input)
 {
@@ -45,6 +97,7 @@ void Use(const ComPtr<IQelBitmap>& bitmap, Random& random)
     RECT all = {};
     bitmap->GetWidth(&all.right);
     bitmap->GetHeight(&all.bottom);
+    const PageKept kept;
     const RECT page = Page().Rect();
     const long options = SRCCOPY | (random.OneIn(4) ? QelDrawStoredMask : 0);
     if (random.OneIn(2))
@@ -65,6 +118,7 @@ void Use(const Image& image, Random& random)
     CQelFrame frame = mapping.parentFrame;
     frame.rotation = random.Among(kRotations);
     const CQelClip clip;
+    const PageKept kept;
     image->Draw(Page(), &mapping, &frame, &clip, random.Among(kFlags));
     if (!random.OneIn(4))
         return;
@@ -163,6 +217,7 @@ bool RunVectorFile(const Bytes& input)
     short loaded = 0;
     if (FAILED(vector->LoadFile(AsFile(input))) || FAILED(vector->HasPicture(&loaded)) || !loaded)
         return false;
+    const PageKept kept;
     const RECT page = Page().Rect();
     vector->Draw(Page(), &page);
     return true;
@@ -209,6 +264,7 @@ bool RunTextOnPath(const Bytes& input)
     CQelFrame frame = random.Among(kFrames);
     frame.rotation = random.Among(kRotations);
     const CQelClip clip;
+    const PageKept kept;
     double scale;
     As<IQelTextLayout>(image)->GetLayoutScale(Page(), &mapping, &frame, nullptr, &scale);
     image->Draw(Page(), &mapping, &frame, &clip, random.OneIn(2) ? DWORD{QelDrawPrint} : 0);

@@ -178,10 +178,20 @@ bool PlayChecked(HDC dc, HENHMETAFILE drawing, const RECT& destination)
     if (bits.empty() || GetEnhMetaFileBits(drawing, bits.size(), bits.data()) != bits.size() ||
         !IsWholeEnhancedMetafile(bits))
         return false;
+    // The system's saving of a state leaves the miter limit out, so that a drawing's would stay the caller's.
+    FLOAT miterLimit = 0;
+    const bool hasMiterLimit = GetMiterLimit(dc, &miterLimit);
     Playback playback;
     EnumEnhMetaFile(dc, drawing, PlayRecord, &playback, &destination);
     if (playback.pathOpen)
         AbortPath(dc);
+    // The system's player leaves the states that the drawing saved and never restored, and with them its
+    // transform, mode and objects: a caller's restoring of its own state by a relative level would get one of
+    // those back instead.
+    if (playback.saves > 0)
+        RestoreDC(dc, -static_cast<int>(playback.saves));
+    if (hasMiterLimit)
+        SetMiterLimit(dc, miterLimit, nullptr);
     return true;
 }
 

@@ -103,6 +103,7 @@ protected:
     Vector vector = Create<IQelVector>(CLSID_QelVector);
 };
 
+constexpr XFORM kIdentity = {1, 0, 0, 1, 0, 0};
 constexpr DWORD kFarHandle = 0x7FFFFFF0;
 constexpr DWORD kFarOffset = 0x7FFFFFF0;
 
@@ -159,6 +160,39 @@ TEST_F(DamagedMetafiles, AnEnhancedHeaderWithoutRoomForItsOwnHandleIsRefused)
     Bytes file = EnhancedBits();
     Patch(file, offsetof(ENHMETAHEADER, nHandles), WORD{0});
     EXPECT_EQ(Load(file), E_FAIL);
+}
+
+// The system plays a drawing in a mode and transform of its own, which a state saved and never restored keeps
+// on the host's device: all that the host draws there next comes out moved, and a drawing of it as well.
+TEST_F(DamagedMetafiles, ADrawingLeavesTheCallersDeviceAsItWas)
+{
+    const Bytes save = Emr(EMR_SAVEDC, {});
+    ASSERT_OK(Load(EnhancedBits()));
+    const std::vector<COLORREF> flag = Drawn();
+
+    const Canvas canvas(40, 20);
+    const RECT all = canvas.Rect();
+    SetBkMode(canvas, TRANSPARENT);
+    FLOAT miterLimit = 0;
+    ASSERT_TRUE(GetMiterLimit(canvas, &miterLimit));
+    // Which the system's saving of a state leaves out.
+    const Bytes miter = Emr(EMR_SETMITERLIMIT, Record().Put(2.0f));
+    ASSERT_OK(Load(EnhancedWith({save, save, save, miter})));
+    Must(vector->Draw(canvas, &all));
+    FLOAT miterLimitAfter = 0;
+    GetMiterLimit(canvas, &miterLimitAfter);
+    EXPECT_EQ(miterLimitAfter, miterLimit);
+    XFORM transform = {};
+    GetWorldTransform(canvas, &transform);
+    EXPECT_EQ(GetGraphicsMode(canvas), GM_COMPATIBLE);
+    EXPECT_EQ(std::memcmp(&transform, &kIdentity, sizeof(transform)), 0);
+    EXPECT_EQ(GetBkMode(canvas), TRANSPARENT);
+    EXPECT_EQ(SaveDC(canvas), 1) << "levels left saved";
+    RestoreDC(canvas, -1);
+
+    ASSERT_OK(Load(EnhancedBits()));
+    Must(vector->Draw(canvas, &all));
+    EXPECT_EQ(canvas.Pixels(), flag);
 }
 
 TEST_F(DamagedMetafiles, WindowsRecordsThatBreakTheirLayoutAreLeftOut)
