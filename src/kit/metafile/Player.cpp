@@ -181,15 +181,17 @@ bool PlayChecked(HDC dc, HENHMETAFILE drawing, const RECT& destination)
     // The system's saving of a state leaves the miter limit out, so that a drawing's would stay the caller's.
     FLOAT miterLimit = 0;
     const bool hasMiterLimit = GetMiterLimit(dc, &miterLimit);
+    // The system's player leaves the states that the drawing saved and never restored, and with them its
+    // transform, mode and objects: a caller's restoring of its own state by a relative level would get one of
+    // those back instead. The caller's state is taken back by its level, which holds however many of the
+    // drawing's saves the system made.
+    const int level = SaveDC(dc);
     Playback playback;
     EnumEnhMetaFile(dc, drawing, PlayRecord, &playback, &destination);
     if (playback.pathOpen)
         AbortPath(dc);
-    // The system's player leaves the states that the drawing saved and never restored, and with them its
-    // transform, mode and objects: a caller's restoring of its own state by a relative level would get one of
-    // those back instead.
-    if (playback.saves > 0)
-        RestoreDC(dc, -static_cast<int>(playback.saves));
+    if (level > 0)
+        RestoreDC(dc, level);
     if (hasMiterLimit)
         SetMiterLimit(dc, miterLimit, nullptr);
     return true;
