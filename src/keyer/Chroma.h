@@ -18,6 +18,19 @@ namespace keyer {
 /// pixel both ways, which a decoder of halved colour cannot make, is faint beside that of brightness.
 bool ColorIsSubsampled(const Image& image);
 
+/// That pattern summed over 2 x 2 blocks of pixels, so that parts of a picture can be summed apart.
+struct ColorPattern
+{
+    double luma = 0;
+    double color = 0;
+    double blocks = 0;
+
+    /// A block of `a` and `b` above `c` and `d`.
+    void Add(Color a, Color b, Color c, Color d);
+    void Add(const ColorPattern& other);
+    bool IsSubsampled() const;
+};
+
 /// Rebuilds the colour of images from their brightness. Each pixel depends on those within `kColorReach`.
 /// Its buffers are kept from one image to the next, since fresh memory is slow to come by.
 class ColorRebuilder
