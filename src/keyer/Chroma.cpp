@@ -24,11 +24,6 @@ constexpr float kFlat = 4;
 constexpr int kTileRows = 64;
 constexpr int kTileColumns = 64;
 
-float LumaOf(Color color)
-{
-    return 0.299f * color.red + 0.587f * color.green + 0.114f * color.blue;
-}
-
 /// Weights of the pixel itself and of those one and two pixels away on either side, summing to 1.
 using Taps = std::array<float, 3>;
 constexpr Taps kBox = {0.2f, 0.2f, 0.2f};
@@ -84,16 +79,6 @@ bool ColorIsSubsampled(const Image& image)
             pattern.Add(ColorOf(top[x]), ColorOf(top[x + 1]), ColorOf(bottom[x]), ColorOf(bottom[x + 1]));
     }
     return pattern.IsSubsampled();
-}
-
-void ColorPattern::Add(Color a, Color b, Color c, Color d)
-{
-    const Color pattern = a - b - c + d;
-    const float brightness = LumaOf(pattern);
-    luma += brightness * brightness;
-    color += (pattern.red - brightness) * (pattern.red - brightness) +
-             (pattern.blue - brightness) * (pattern.blue - brightness);
-    ++blocks;
 }
 
 void ColorPattern::Add(const ColorPattern& other)

@@ -73,7 +73,7 @@ bool IsSubsampled(const PictureRows& picture, int margin, unsigned threads, bool
     std::vector<ColorPattern> patterns(bands);
     const auto row = [&](int y) { return picture.Row(std::clamp(y - margin, 0, picture.height - 1)); };
     const bool done = Share<int>(bands, threads, [&](int, int band) {
-        ColorPattern& pattern = patterns[band];
+        ColorPattern pattern;
         const int end = std::min((band + 1) * kPatternRows, rows / 2 * 2);
         for (int y = band * kPatternRows; y < end; y += 2) {
             const std::uint8_t* const top = row(y);
@@ -83,6 +83,7 @@ bool IsSubsampled(const PictureRows& picture, int margin, unsigned threads, bool
                             ColorOf(PixelOf(bottom + 3 * x)), ColorOf(PixelOf(bottom + 3 * x + 3)));
             }
         }
+        patterns[band] = pattern;
     });
     ColorPattern whole;
     for (const ColorPattern& pattern : patterns)
