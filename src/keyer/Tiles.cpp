@@ -36,7 +36,7 @@ bool Share(int count, unsigned threads, const Job& job)
     std::atomic<bool> failed = false;
     const auto work = [&] {
         try {
-            State state;
+            State state{};
             for (int i = next++; i < count && !failed; i = next++)
                 job(state, i);
         } catch (const std::exception&) {

@@ -259,7 +259,8 @@ TEST_F(Engine, AMaskKeyedFromBytesIsTheMaskOfABand)
                     for (int x = 0; x < test.width; ++x)
                         wrong += mask[y * maskPitch + x] !=
                                  255 - (matte[(y + margin) * test.width + x].alpha >> 8);
-                    wrong += !std::all_of(&mask[y * maskPitch + test.width], &mask[(y + 1) * maskPitch],
+                    wrong += !std::all_of(mask.data() + y * maskPitch + test.width,
+                                          mask.data() + (y + 1) * maskPitch,
                                           [](BYTE padding) { return padding == 7; });
                 }
                 EXPECT_EQ(wrong, 0) << test.width << " x " << test.height << ", reach " << margin
