@@ -59,8 +59,9 @@ void DestroyPrimatteEngine(IQelPrimatteEngine* engine)
 bool KeyMaskAtOnce(IQelPrimatteEngine& engine, const kit::Bitmap& picture, kit::Bitmap& mask)
 {
     const auto key = FindEntry<decltype(PrimatteKeyMask)>("PrimatteKeyMask");
-    return key && key(&engine, picture.Width(), picture.Height(), picture.Row(0).data(), picture.Pitch(),
-                      mask.Row(0).data(), mask.Pitch());
+    return key && picture.Width() > 0 && picture.Height() > 0 &&
+           key(&engine, picture.Width(), picture.Height(), picture.Row(0).data(), picture.Pitch(),
+               mask.Row(0).data(), mask.Pitch());
 }
 
 int GetKeyingMargin(IQelPrimatteEngine& engine)
