@@ -18,6 +18,7 @@ namespace keyer {
 /// pixel both ways, which a decoder of halved colour cannot make, is faint beside that of brightness.
 bool ColorIsSubsampled(const Image& image);
 
+/// Brightness, with the weights of JPEG's colour transform.
 inline float LumaOf(Color color)
 {
     return 0.299f * color.red + 0.587f * color.green + 0.114f * color.blue;
