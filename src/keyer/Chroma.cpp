@@ -24,11 +24,6 @@ constexpr float kFlat = 4;
 constexpr int kTileRows = 64;
 constexpr int kTileColumns = 64;
 
-float LumaOf(Color color)
-{
-    return 0.299f * color.red + 0.587f * color.green + 0.114f * color.blue;
-}
-
 /// Weights of the pixel itself and of those one and two pixels away on either side, summing to 1.
 using Taps = std::array<float, 3>;
 constexpr Taps kBox = {0.2f, 0.2f, 0.2f};
@@ -76,23 +71,26 @@ std::uint16_t ToWide(float value)
 
 bool ColorIsSubsampled(const Image& image)
 {
-    double luma = 0;
-    double color = 0;
+    ColorPattern pattern;
     for (int y = 0; y + 1 < image.height; y += 2) {
         const Pixel* const top = image.Row(y);
         const Pixel* const bottom = image.Row(y + 1);
-        for (int x = 0; x + 1 < image.width; x += 2) {
-            const Color a = ColorOf(top[x]), b = ColorOf(top[x + 1]), c = ColorOf(bottom[x]),
-                        d = ColorOf(bottom[x + 1]);
-            const Color pattern = a - b - c + d;
-            const float brightness = LumaOf(pattern);
-            luma += brightness * brightness;
-            color += (pattern.red - brightness) * (pattern.red - brightness) +
-                     (pattern.blue - brightness) * (pattern.blue - brightness);
-        }
+        for (int x = 0; x + 1 < image.width; x += 2)
+            pattern.Add(ColorOf(top[x]), ColorOf(top[x + 1]), ColorOf(bottom[x]), ColorOf(bottom[x + 1]));
     }
-    const double blocks = std::max(image.width / 2 * (image.height / 2), 1);
-    return luma / blocks >= kLeastPattern && color < kMostSubsampled * luma;
+    return pattern.IsSubsampled();
+}
+
+void ColorPattern::Add(const ColorPattern& other)
+{
+    luma += other.luma;
+    color += other.color;
+    blocks += other.blocks;
+}
+
+bool ColorPattern::IsSubsampled() const
+{
+    return luma / std::max(blocks, 1.0) >= kLeastPattern && color < kMostSubsampled * luma;
 }
 
 const Pixel* ColorRebuilder::Rebuild(const Image& image, std::span<const std::uint8_t> alpha)

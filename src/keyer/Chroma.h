@@ -18,6 +18,33 @@ namespace keyer {
 /// pixel both ways, which a decoder of halved colour cannot make, is faint beside that of brightness.
 bool ColorIsSubsampled(const Image& image);
 
+/// Brightness, with the weights of JPEG's colour transform.
+inline float LumaOf(Color color)
+{
+    return 0.299f * color.red + 0.587f * color.green + 0.114f * color.blue;
+}
+
+/// That pattern summed over 2 x 2 blocks of pixels, so that parts of a picture can be summed apart.
+struct ColorPattern
+{
+    double luma = 0;
+    double color = 0;
+    double blocks = 0;
+
+    /// A block of `a` and `b` above `c` and `d`.
+    void Add(Color a, Color b, Color c, Color d)
+    {
+        const Color pattern = a - b - c + d;
+        const float brightness = LumaOf(pattern);
+        luma += brightness * brightness;
+        color += (pattern.red - brightness) * (pattern.red - brightness) +
+                 (pattern.blue - brightness) * (pattern.blue - brightness);
+        ++blocks;
+    }
+    void Add(const ColorPattern& other);
+    bool IsSubsampled() const;
+};
+
 /// Rebuilds the colour of images from their brightness. Each pixel depends on those within `kColorReach`.
 /// Its buffers are kept from one image to the next, since fresh memory is slow to come by.
 class ColorRebuilder

@@ -4,6 +4,7 @@
 #include "framework/Numbers.h"
 #include "keyer/Backdrop.h"
 #include "keyer/Corrections.h"
+#include "keyer/Tiles.h"
 
 #include <cstring>
 #include <memory>
@@ -263,6 +264,15 @@ public:
         }
     }
 
+    bool KeyMask(const PictureRows& picture, const MaskRows& mask) const noexcept
+    {
+        try {
+            return KeyInTiles(m_settings, picture, mask);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
 private:
     /// Edits a copy of the settings, and takes it if the edit answers true and leaves them valid.
     template <class Edit>
@@ -335,6 +345,14 @@ private:
 qel::IQelPrimatteEngine* qel::PrimatteCreate(float leastChroma, std::uint32_t)
 {
     return new (std::nothrow) keyer::Engine(std::clamp(Round(leastChroma), 1, 255));
+}
+
+bool qel::PrimatteKeyMask(IQelPrimatteEngine* engine, int width, int height, const std::uint8_t* picture,
+                          std::ptrdiff_t picturePitch, std::uint8_t* mask, std::ptrdiff_t maskPitch)
+{
+    return engine && picture && mask &&
+           static_cast<keyer::Engine*>(engine)->KeyMask({picture, picturePitch, width, height},
+                                                        {mask, maskPitch});
 }
 
 void qel::PrimatteDestroy(IQelPrimatteEngine* engine)

@@ -36,7 +36,7 @@ Color Limit(Color color, int most)
 
 } // namespace
 
-void Matte::Prepare(const Settings& settings, const Image& image)
+void Matte::Prepare(const Settings& settings, const Image& image, std::optional<bool> subsampled)
 {
     m_settings = settings;
     m_image = image;
@@ -49,7 +49,7 @@ void Matte::Prepare(const Settings& settings, const Image& image)
     KeyByColor();
     // The rebuilt colour depends on pixels as far as `kColorReach`, which the neighbourhood gives up, so that
     // nothing beyond the reach counts.
-    if (m_reach >= 2 * kColorReach && ColorIsSubsampled(image)) {
+    if (m_reach >= 2 * kColorReach && (subsampled ? *subsampled : ColorIsSubsampled(image))) {
         m_image.pixels = m_colors.Rebuild(image, m_alpha);
         m_reach -= kColorReach;
         // Elsewhere the colours and so their opacities are as they were.
@@ -159,9 +159,25 @@ void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject)
         }
         return;
     }
+    SolveRow(y, 0, width, alpha);
+}
+
+void Matte::SolveRow(int y, int first, int end, std::uint8_t* alpha)
+{
+    const std::uint8_t* const byColor = &m_alpha[y * m_image.width];
+    const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
+    m_probedFirst = 0;
+    m_probedLast = -1;
     const std::uint8_t* const levels = m_levels.data();
-    for (int x = 0; x < width; ++x)
-        alpha[x] = levels[nearby[x] == kEdge ? refine(x).alpha : byColor[x]];
+    for (int x = first; x < end; ++x) {
+        if (nearby[x] != kEdge) {
+            *alpha++ = levels[byColor[x]];
+            continue;
+        }
+        if (x > m_probedLast)
+            ProbeRun(y, x, nearby);
+        *alpha++ = levels[Refine(x, y).alpha];
+    }
 }
 
 /// With no backdrop in sight, all of the colour's share is taken to be backdrop.

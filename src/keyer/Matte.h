@@ -4,6 +4,7 @@
 #include "keyer/Screen.h"
 
 #include <array>
+#include <optional>
 
 namespace keyer {
 
@@ -12,11 +13,14 @@ namespace keyer {
 class Matte
 {
 public:
-    /// Keys every pixel by its colour and finds the edges. The image must outlive the matte's use.
-    void Prepare(const Settings& settings, const Image& image);
+    /// Keys every pixel by its colour and finds the edges. The image must outlive the matte's use. A part of
+    /// a picture is told whether the whole picture's colour was subsampled, so that all parts key alike.
+    void Prepare(const Settings& settings, const Image& image, std::optional<bool> subsampled = {});
 
     /// One row's opacities, and if `subject` is given the subject's colours multiplied by them.
     void SolveRow(int y, std::uint8_t* alpha, Color* subject);
+    /// The opacities of a row's pixels from `first` to before `end`.
+    void SolveRow(int y, int first, int end, std::uint8_t* alpha);
 
 private:
     struct Estimate

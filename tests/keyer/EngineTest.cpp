@@ -166,6 +166,110 @@ TEST_F(Engine, BandsWithTheirMarginKeyAsTheWhole)
     }
 }
 
+/// The photograph with its colour halved both ways, as a camera's JPEG keeps it, and its brightness whole.
+std::vector<COLORREF> HalvedColor(const Portrait& portrait)
+{
+    const auto luma = [](int red, int green, int blue) { return (77 * red + 150 * green + 29 * blue) >> 8; };
+    std::vector<COLORREF> halved(portrait.photograph.size());
+    for (int y = 0; y < portrait.height; ++y) {
+        for (int x = 0; x < portrait.width; ++x) {
+            int red = 0, green = 0, blue = 0, count = 0;
+            for (int at : {0, 1, portrait.width, portrait.width + 1}) {
+                const int i = (y & ~1) * portrait.width + (x & ~1) + at;
+                if ((x | 1) < portrait.width && (y | 1) < portrait.height) {
+                    red += GetRValue(portrait.photograph[i]);
+                    green += GetGValue(portrait.photograph[i]);
+                    blue += GetBValue(portrait.photograph[i]);
+                    ++count;
+                }
+            }
+            const COLORREF own = portrait.photograph[y * portrait.width + x];
+            if (count == 0) {
+                halved[y * portrait.width + x] = own;
+                continue;
+            }
+            const int shift = luma(GetRValue(own), GetGValue(own), GetBValue(own)) -
+                              luma(red / count, green / count, blue / count);
+            const auto channel = [&](int sum) {
+                return static_cast<BYTE>(std::clamp(sum / count + shift, 0, 255));
+            };
+            halved[y * portrait.width + x] = RGB(channel(red), channel(green), channel(blue));
+        }
+    }
+    return halved;
+}
+
+// The module keys a mask straight from a picture's bytes, in tiles on several threads; it must give the bytes
+// that one band of 16-bit pixels with the engine's margin repeated above and below gives, with colour rebuilt
+// or not, tiles cut off at every side, and settings that change the reach and the levels.
+TEST_F(Engine, AMaskKeyedFromBytesIsTheMaskOfABand)
+{
+    const auto keyMask = FindExport<decltype(&PrimatteKeyMask)>(library, "PrimatteKeyMask");
+    ASSERT_TRUE(keyMask);
+    const struct
+    {
+        int width;
+        int height;
+        int mode;
+        int reach;
+        int density;
+    } cases[] = {
+        {1100, 1030, QelKeyByNeighbourhood, 16, 0}, {1100, 1030, QelKeyByNeighbourhood, 15, 300},
+        {700, 530, QelKeyByNeighbourhood, 64, 0},   {700, 530, QelKeyByNeighbourhood, 7, -200},
+        {1030, 520, QelKeyByColor, 16, 0},          {3, 1, QelKeyByNeighbourhood, 16, 0},
+    };
+    for (const COLORREF screen : {kGreenScreen, kBlueScreen}) {
+        for (const auto& test : cases) {
+            const Portrait portrait(test.width, test.height, screen);
+            ASSERT_TRUE(Sample(portrait));
+            ASSERT_TRUE(engine.SetValue16(test.mode));
+            engine.Set24(test.reach, true);
+            engine.SetValue26(test.density);
+            const int margin = test.mode == QelKeyByNeighbourhood ? test.reach : 0;
+            for (const bool halved : {false, true}) {
+                const std::vector<COLORREF> photograph = halved ? HalvedColor(portrait) : portrait.photograph;
+                Pixels16 band;
+                for (int y = -margin; y < test.height + margin; ++y) {
+                    const int row = std::clamp(y, 0, test.height - 1);
+                    for (int x = 0; x < test.width; ++x)
+                        band.push_back(Wide(photograph[row * test.width + x]));
+                }
+                Pixels16 matte(band.size());
+                engine.Process(test.width, test.height + 2 * margin, band.data(), matte.data(), nullptr,
+                               nullptr, nullptr, nullptr);
+
+                // Bottom-up rows of padded width, as a DIB has them.
+                const int pitch = (3 * test.width + 5) & ~3;
+                Bytes bytes(static_cast<std::size_t>(pitch) * test.height);
+                for (int y = 0; y < test.height; ++y) {
+                    BYTE* const row = &bytes[static_cast<std::size_t>(test.height - 1 - y) * pitch];
+                    for (int x = 0; x < test.width; ++x) {
+                        const COLORREF color = photograph[y * test.width + x];
+                        row[3 * x] = GetBValue(color);
+                        row[3 * x + 1] = GetGValue(color);
+                        row[3 * x + 2] = GetRValue(color);
+                    }
+                }
+                const int maskPitch = test.width + 3;
+                Bytes mask(static_cast<std::size_t>(maskPitch) * test.height, 7);
+                ASSERT_TRUE(keyMask(&engine, test.width, test.height, &bytes[(test.height - 1) * pitch],
+                                    -pitch, mask.data(), maskPitch));
+                int wrong = 0;
+                for (int y = 0; y < test.height; ++y) {
+                    for (int x = 0; x < test.width; ++x)
+                        wrong += mask[y * maskPitch + x] !=
+                                 255 - (matte[(y + margin) * test.width + x].alpha >> 8);
+                    wrong += !std::all_of(mask.data() + y * maskPitch + test.width,
+                                          mask.data() + (y + 1) * maskPitch,
+                                          [](BYTE padding) { return padding == 7; });
+                }
+                EXPECT_EQ(wrong, 0) << test.width << " x " << test.height << ", reach " << margin
+                                    << ", screen " << std::hex << screen << (halved ? ", halved" : "");
+            }
+        }
+    }
+}
+
 TEST_F(Engine, TheTextCarriesEverySettingAndAMalformedOneChangesNothing)
 {
     EXPECT_EQ(engine.GetSettings(nullptr, 0), 0);

@@ -59,6 +59,13 @@ void CQelBitmapHandle::BuildPrimatteMask(CQelBitmapHandle& image, const CQelBitm
     kit::Bitmap& mask = built.GetBitmap();
 
     const PrimatteEngine engine = RequirePrimatteEngine(adjustments.settings);
+    if (KeyMaskAtOnce(*engine, working, mask)) {
+        if (!regions.IsEmpty())
+            ApplyRegions(regions, mask);
+        *this = std::move(built);
+        return;
+    }
+    // An engine that cannot key 8-bit pictures, or that ran out of memory, keys bands of 16-bit pixels.
     const int margin = GetKeyingMargin(*engine);
     const int bandRows = std::max({kBandPixels / width, kLeastMarginsPerBand * margin, 1});
     Pixels16 pixels;

@@ -5,6 +5,8 @@
 
 #include "bitmap/handle/pixels/Pixel16.h"
 
+#include <cstddef>
+
 namespace qel {
 
 /// A colour as the engine's operations take it.
@@ -65,6 +67,11 @@ extern "C" {
 /// A new engine, or null. A backdrop's strongest channel must exceed its weakest by `leastChroma` of 255.
 IQelPrimatteEngine* PrimatteCreate(float leastChroma, std::uint32_t reserved);
 void PrimatteDestroy(IQelPrimatteEngine* engine);
+/// Keys a picture of blue, green and red bytes into a mask, where 0 keeps a pixel, as `Process` keys it in
+/// bands with the engine's margin; rows lie a pitch of bytes apart from the top one on. The engine must come
+/// from the same module. False if the mask could not be made, and then it is partly written.
+bool PrimatteKeyMask(IQelPrimatteEngine* engine, int width, int height, const std::uint8_t* picture,
+                     std::ptrdiff_t picturePitch, std::uint8_t* mask, std::ptrdiff_t maskPitch);
 }
 
 } // namespace qel

@@ -56,6 +56,14 @@ void DestroyPrimatteEngine(IQelPrimatteEngine* engine)
         destroy(engine);
 }
 
+bool KeyMaskAtOnce(IQelPrimatteEngine& engine, const kit::Bitmap& picture, kit::Bitmap& mask)
+{
+    const auto key = FindEntry<decltype(PrimatteKeyMask)>("PrimatteKeyMask");
+    return key && picture.Width() > 0 && picture.Height() > 0 &&
+           key(&engine, picture.Width(), picture.Height(), picture.Row(0).data(), picture.Pitch(),
+               mask.Row(0).data(), mask.Pitch());
+}
+
 int GetKeyingMargin(IQelPrimatteEngine& engine)
 {
     std::int16_t margin = 0;

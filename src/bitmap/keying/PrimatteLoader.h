@@ -5,6 +5,7 @@
 #include "bitmap/keying/PrimatteEngine.h"
 #include "foundation/Exception.h"
 #include "framework/Handles.h"
+#include "kit/Bitmap.h"
 
 namespace qel {
 
@@ -17,6 +18,9 @@ PrimatteEngine CreatePrimatteEngine(const std::string& settings);
 
 /// The same for work that cannot go on without an engine: raises E_FAIL.
 PrimatteEngine RequirePrimatteEngine(const std::string& settings, Where where = Where::current());
+
+/// Keys the whole picture into the mask at once, from its bytes, if the engine can; false otherwise.
+bool KeyMaskAtOnce(IQelPrimatteEngine& engine, const kit::Bitmap& picture, kit::Bitmap& mask);
 
 /// How many pixels beyond a band the engine must see to key it as it would key the whole image.
 int GetKeyingMargin(IQelPrimatteEngine& engine);
