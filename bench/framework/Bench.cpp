@@ -3,6 +3,7 @@
 
 #include "bench/framework/Bench.h"
 
+#include "framework/Strings.h"
 #include "kit/codecs/Load.h"
 #include "support/Host.h"
 
@@ -21,6 +22,9 @@ namespace {
 constexpr int kRuns = 7;
 /// A block of pixels that no case asks for: freeing it in place of the spare block leaves fresh memory.
 constexpr int kUnusedSide = 600;
+/// A photograph of another size than the one that the cases load with drafts: holding its bytes and letting
+/// them go leaves no room of that size for the next file held.
+constexpr char kUnusedPhoto[] = "keying-photo.jpg";
 
 struct Entry
 {
@@ -71,6 +75,8 @@ void UseFreshMemory()
     Must(unused.Create(kUnusedSide, kUnusedSide, 24));
     const auto bitmap = test::Create<IQelBitmap>(CLSID_QelBitmap);
     test::Must(bitmap->Create(kUnusedSide, kUnusedSide, 24, nullptr));
+    const auto photo = test::Create<IQelBitmap>(CLSID_QelBitmap);
+    test::Must(photo->LoadFile(_bstr_t(qel::ToWide(DataFile(kUnusedPhoto)).c_str()), 0));
 }
 
 double Median(std::vector<double> values)
