@@ -3,7 +3,6 @@
 
 #include "bench/framework/Bench.h"
 
-#include "framework/Strings.h"
 #include "kit/codecs/Load.h"
 #include "support/Host.h"
 
@@ -22,9 +21,6 @@ namespace {
 constexpr int kRuns = 7;
 /// A block of pixels that no case asks for: freeing it in place of the spare block leaves fresh memory.
 constexpr int kUnusedSide = 600;
-/// A photograph of another size than the one that the cases load with drafts: holding its bytes and letting
-/// them go leaves no room of that size for the next file held.
-constexpr char kUnusedPhoto[] = "keying-photo.jpg";
 
 struct Entry
 {
@@ -75,8 +71,6 @@ void UseFreshMemory()
     Must(unused.Create(kUnusedSide, kUnusedSide, 24));
     const auto bitmap = test::Create<IQelBitmap>(CLSID_QelBitmap);
     test::Must(bitmap->Create(kUnusedSide, kUnusedSide, 24, nullptr));
-    const auto photo = test::Create<IQelBitmap>(CLSID_QelBitmap);
-    test::Must(photo->LoadFile(_bstr_t(qel::ToWide(DataFile(kUnusedPhoto)).c_str()), 0));
 }
 
 double Median(std::vector<double> values)
@@ -120,7 +114,8 @@ Case::Case(const char* name, void (*run)())
     Cases().push_back({name, run});
 }
 
-Timing Time(const std::function<void()>& work, const std::function<void()>& prepare)
+Timing Time(const std::function<void()>& work, const std::function<void()>& prepare,
+            const std::function<void()>& freshen)
 {
     std::vector<double> cold;
     std::vector<double> warm;
@@ -129,8 +124,10 @@ Timing Time(const std::function<void()>& work, const std::function<void()>& prep
         // A warm run follows a run of the same work, whose blocks it finds.
         for (const Memory memory : {Memory::Cold, Memory::Warm}) {
             prepare();
-            if (memory == Memory::Cold)
+            if (memory == Memory::Cold) {
                 UseFreshMemory();
+                freshen();
+            }
             TakeTurn(memory);
             const double before = Counters().WorkingSetSize;
             (memory == Memory::Cold ? cold : warm).push_back(Seconds(work));
