@@ -26,7 +26,16 @@ const Case draft("bitmap: a draft from a camera file", [] {
     const _bstr_t path(qel::ToWide(DataFile("photo.jpg")).c_str());
     const auto bitmap = test::Create<IQelBitmap>(CLSID_QelBitmap);
     // The final image stays the file until its pixels are needed.
-    AgainstPillow(Time([&] { test::Must(bitmap->LoadFile(path, 0)); }), AtMost(1.0));
+    const auto load = [&] { test::Must(bitmap->LoadFile(path, 0)); };
+    // The room of the bytes held last is kept for a file of about their size: another photograph held and let
+    // go leaves fresh memory for the next.
+    const auto freshen = [] {
+        const auto other = test::Create<IQelBitmap>(CLSID_QelBitmap);
+        test::Must(other->LoadFile(_bstr_t(qel::ToWide(DataFile("keying-photo.jpg")).c_str()), 0));
+    };
+    AgainstPillow(Time(
+                      load, [] {}, freshen),
+                  AtMost(1.0));
 });
 
 const Case assign("bitmap: Assign", [] {

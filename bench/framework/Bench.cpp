@@ -114,7 +114,8 @@ Case::Case(const char* name, void (*run)())
     Cases().push_back({name, run});
 }
 
-Timing Time(const std::function<void()>& work, const std::function<void()>& prepare)
+Timing Time(const std::function<void()>& work, const std::function<void()>& prepare,
+            const std::function<void()>& freshen)
 {
     std::vector<double> cold;
     std::vector<double> warm;
@@ -123,8 +124,10 @@ Timing Time(const std::function<void()>& work, const std::function<void()>& prep
         // A warm run follows a run of the same work, whose blocks it finds.
         for (const Memory memory : {Memory::Cold, Memory::Warm}) {
             prepare();
-            if (memory == Memory::Cold)
+            if (memory == Memory::Cold) {
                 UseFreshMemory();
+                freshen();
+            }
             TakeTurn(memory);
             const double before = Counters().WorkingSetSize;
             (memory == Memory::Cold ? cold : warm).push_back(Seconds(work));

@@ -48,9 +48,11 @@ struct Timing
 };
 
 /// Runs the work on fresh memory and on warm memory by turns, and between the runs lets the driver run the
-/// Pillow side in the same state. `prepare` runs before each run and is not timed.
+/// Pillow side in the same state. `prepare` runs before each run and is not timed, `freshen` before each run
+/// on fresh memory, after the blocks of pixels have been made fresh.
 Timing Time(
-    const std::function<void()>& work, const std::function<void()>& prepare = [] {});
+    const std::function<void()>& work, const std::function<void()>& prepare = [] {},
+    const std::function<void()>& freshen = [] {});
 
 // Each of these adds a row to the table. A detail is appended to the case's name, to tell its rows apart.
 

@@ -64,11 +64,15 @@ make_libraries() {
     done
     # Where libtiff cannot allocate it can leave counts that no longer match their lists, which it later reads
     # or writes past, and giflib reports it as damage. The patches keep the lists whole and the cause told.
+    # libjpeg-turbo's patch passes faster over the coefficients that a reduced decode does not use, to the same
+    # pixels. A patch is named after its package, then what it mends.
     local patch
-    for patch in "$root"/cmake/libraries/*.patch; do
-        package=$(basename "$patch" -failed-allocations.patch)
-        patch -d "$libraries/src/$package" -p1 --forward <"$patch" >>"$libraries_log" 2>&1 ||
-            say "$package is used without $(basename "$patch")"
+    for package in giflib libjpeg-turbo libpng1.6 qrencode tiff; do
+        for patch in "$root/cmake/libraries/$package"-*.patch; do
+            [[ -e $patch ]] || continue
+            patch -d "$libraries/src/$package" -p1 --forward <"$patch" >>"$libraries_log" 2>&1 ||
+                say "$package is used without $(basename "$patch")"
+        done
     done
 
     say "Building the libraries"

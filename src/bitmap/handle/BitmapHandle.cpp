@@ -143,7 +143,7 @@ void CQelBitmapHandle::HoldFile()
     CQelArchiveFile source(file);
     // Its size is measured, not stored, so it may size the block at once and leave no steps behind in the
     // heap.
-    Bytes bytes(BytesLeft(source));
+    Bytes bytes = RecentPictures::Room(BytesLeft(source));
     source.ReadExactly(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     m_source->bytes = RecentPictures::Hold(std::move(bytes));
 }

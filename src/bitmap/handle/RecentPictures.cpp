@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace qel::RecentPictures {
 
@@ -73,14 +74,64 @@ Pictures& TheRecent()
     return pictures;
 }
 
+/// The room of the bytes held last, once they have gone: a photograph loaded in place of another takes about
+/// as much, and the first touch of fresh pages costs more than reading the file into touched ones. The room
+/// never adds to the peak, since a file of another size frees it first.
+class SpareRoom : Immovable
+{
+public:
+    Bytes Take(std::size_t size)
+    {
+        Bytes room;
+        {
+            const std::lock_guard lock(m_mutex);
+            room.swap(m_room);
+        }
+        constexpr std::size_t kMostWaste = 64 * 1024;
+        if (room.capacity() < size || room.capacity() - size > kMostWaste)
+            Bytes().swap(room);
+        room.assign(size, 0);
+        return room;
+    }
+
+    /// Runs in a destructor, so it asks for no memory.
+    void Give(Bytes& bytes) noexcept
+    {
+        // Smaller blocks cost the heap little.
+        constexpr std::size_t kWorthKeeping = 512 * 1024;
+        if (bytes.capacity() < kWorthKeeping)
+            return;
+        // The room that it replaces is freed once the lock has gone.
+        const std::lock_guard lock(m_mutex);
+        m_room.swap(bytes);
+    }
+
+private:
+    std::mutex m_mutex;
+    Bytes m_room;
+};
+
+SpareRoom& TheSpareRoom()
+{
+    static SpareRoom room;
+    return room;
+}
+
 } // namespace
 
 std::shared_ptr<const Bytes> Hold(Bytes file)
 {
     return {new Bytes(std::move(file)), [](const Bytes* held) {
                 TheRecent().Forget(*held);
+                // Made without const, so its room may be taken.
+                TheSpareRoom().Give(*const_cast<Bytes*>(held));
                 delete held;
             }};
+}
+
+Bytes Room(std::size_t size)
+{
+    return TheSpareRoom().Take(size);
 }
 
 Picture Find(const Bytes& file)

@@ -19,6 +19,8 @@ inline constexpr std::size_t kKept = 3;
 
 /// Bytes of a file whose picture is forgotten with them.
 std::shared_ptr<const Bytes> Hold(Bytes file);
+/// Zeros for a file's bytes, in the room of the bytes held last when they have gone and are about the size.
+Bytes Room(std::size_t size);
 
 /// The picture decoded from these bytes, if it is still kept; it stays alive while the answer does.
 Picture Find(const Bytes& file);

@@ -89,6 +89,24 @@ TEST_F(Album, AStoredPhotographStaysItsFileWhateverWasShown)
     EXPECT_NE(std::ranges::search(stored, jpeg).begin(), stored.end());
 }
 
+TEST_F(Album, APhotographLoadedWhereAnotherWasHeldIsStoredAsItsOwnFile)
+{
+    const TempFolder folder;
+    const Bytes jpeg = FileOf(Painted(2 * kWidth, 2 * kHeight, Scene), QelFormatJpeg);
+    // Readers stop at the end marker. The longer file's room is kept once it goes, and the shorter one,
+    // loaded next, fits into it.
+    const Bytes tail(40000, 0x55);
+    Bytes longer = jpeg;
+    longer.insert(longer.end(), tail.begin(), tail.end());
+    ASSERT_GT(jpeg.size(), 512u * 1024);
+    Drawn(LoadAndDelete(folder, longer, 0));
+
+    const Bitmap photograph = LoadAndDelete(folder, jpeg, 1);
+    const Bytes stored = Stored(photograph);
+    EXPECT_NE(std::ranges::search(stored, jpeg).begin(), stored.end());
+    EXPECT_EQ(std::ranges::search(stored, tail).begin(), stored.end());
+}
+
 /// The mean difference of two pictures' samples, in levels.
 double MeanDifference(const Colors& first, const Colors& second)
 {

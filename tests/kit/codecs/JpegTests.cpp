@@ -1,7 +1,9 @@
 #include "Fixtures.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include <jpeglib.h>
 
@@ -156,6 +158,51 @@ TEST(Jpeg, TheStampIsTheEmbeddedThumbnail)
     cut.pop_back();
     for (const Bytes& file : {WithSegment(0xE1, cut), thumbnail, Saved(Gradient(3, 2), {Format::Png})})
         EXPECT_EQ(stampOf(file).first, Result::BadFormat);
+}
+
+/// Where CTest has made the photographs and Pillow's drafts of them: see tests/support/jpeg_drafts.py.
+std::string DraftFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    // The programs lie in the preset's bin folder, and the drafts beside it.
+    folder.resize(folder.rfind('\\'));
+    folder.resize(folder.rfind('\\'));
+    return folder + "\\jpeg-drafts\\";
+}
+
+/// The pixels of a binary PPM as `PixelsOf` gives them at 24 bits, and its size.
+std::pair<Bytes, SIZE> PpmPixels(const Bytes& file)
+{
+    std::istringstream header(
+        std::string(file.begin(), file.begin() + std::min<std::size_t>(file.size(), 32)));
+    std::string magic;
+    SIZE size{};
+    int maximum = 0;
+    header >> magic >> size.cx >> size.cy >> maximum;
+    Bytes pixels(file.begin() + static_cast<std::ptrdiff_t>(header.tellg()) + 1, file.end());
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
+        std::swap(pixels[i], pixels[i + 2]);
+    return {pixels, size};
+}
+
+TEST(Jpeg, AReducedDecodeGivesThePixelsOfTheUnpatchedLibrary)
+{
+    const std::string folder = DraftFolder();
+    const Bytes index = test::ReadFileBytes(folder + "index.txt");
+    std::istringstream names(std::string(index.begin(), index.end()));
+    int compared = 0;
+    for (std::string name; std::getline(names, name); ++compared) {
+        SCOPED_TRACE(name);
+        const auto [expected, size] = PpmPixels(test::ReadFileBytes(folder + name + ".ppm"));
+        const Bitmap draft = Loaded(test::ReadFileBytes(folder + name + ".jpg"), {.storedSize = size});
+        ASSERT_EQ(draft.Width(), size.cx);
+        ASSERT_EQ(draft.Height(), size.cy);
+        EXPECT_EQ(LargestDifference(PixelsOf(draft, 24), expected), 0);
+    }
+    // Six photographs, each written three ways and two of them damaged two ways.
+    EXPECT_EQ(compared, 42);
 }
 
 } // namespace

@@ -11,7 +11,6 @@ constexpr int kBestFactor = 2;
 constexpr int kSmallestFactor = 255;
 // Below this factor the loss from halving the colour resolution would outweigh that from quantising.
 constexpr int kFirstSubsampledFactor = 10;
-constexpr std::size_t kBufferBytes = 64 * 1024;
 
 /// The size of the quantisation steps, in percent of the standard's example tables. The factors 2, 12, 27
 /// and 52 are libjpeg's qualities 100, 90, 75 and 50.
@@ -31,11 +30,12 @@ public:
 private:
     static JpegWriter& Of(j_compress_ptr codec) { return *static_cast<JpegWriter*>(codec->client_data); }
 
+    /// Counts what libjpeg has written into the output's room, and gives it the room that follows.
     void Drain(std::size_t count);
     void Configure(const Encoding& encoding);
 
     Output& m_output;
-    std::vector<BYTE> m_buffer = std::vector<BYTE>(kBufferBytes);
+    std::span<BYTE> m_room;
     JpegErrors m_errors;
     jpeg_destination_mgr m_destination{};
     jpeg_compress_struct m_codec{};
@@ -46,21 +46,23 @@ JpegWriter::JpegWriter(Output& output) : m_output(output)
     m_codec.err = &m_errors;
     m_codec.client_data = this;
     m_destination.init_destination = [](j_compress_ptr codec) { Of(codec).Drain(0); };
+    // libjpeg fills the whole room before it asks for more.
     m_destination.empty_output_buffer = [](j_compress_ptr codec) -> boolean {
-        Of(codec).Drain(kBufferBytes);
+        Of(codec).Drain(Of(codec).m_room.size());
         return TRUE;
     };
     m_destination.term_destination = [](j_compress_ptr codec) {
-        Of(codec).Drain(kBufferBytes - codec->dest->free_in_buffer);
+        Of(codec).Drain(Of(codec).m_room.size() - codec->dest->free_in_buffer);
     };
 }
 
 void JpegWriter::Drain(std::size_t count)
 {
-    if (!m_output.Write(std::span(m_buffer).first(count)))
+    // Written in place, so that the coded bytes are not copied once more.
+    if (!m_output.Wrote(count) || (m_room = m_output.Room()).empty())
         m_errors.trap.Spring();
-    m_destination.next_output_byte = m_buffer.data();
-    m_destination.free_in_buffer = m_buffer.size();
+    m_destination.next_output_byte = m_room.data();
+    m_destination.free_in_buffer = m_room.size();
 }
 
 void JpegWriter::Configure(const Encoding& encoding)

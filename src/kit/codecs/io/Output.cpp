@@ -3,6 +3,7 @@
 #include "kit/codecs/io/Callbacks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace kit {
@@ -31,12 +32,30 @@ bool Output::Write(std::span<const BYTE> bytes)
     m_size = std::max(m_size, m_position);
     while (m_good && !bytes.empty()) {
         const auto part = bytes.first(std::min(bytes.size(), kGatheredBytes - m_gathered));
-        std::ranges::copy(part, static_cast<BYTE*>(m_buffer.Get()) + m_gathered);
+        // The compiler makes a loop of single bytes of std::copy here.
+        std::memcpy(static_cast<BYTE*>(m_buffer.Get()) + m_gathered, part.data(), part.size());
         m_gathered += part.size();
         bytes = bytes.subspan(part.size());
         if (m_gathered == kGatheredBytes)
             Flush();
     }
+    return m_good;
+}
+
+std::span<BYTE> Output::Room() const
+{
+    // A full buffer is always written at once.
+    return m_good ? std::span(static_cast<BYTE*>(m_buffer.Get()), kGatheredBytes).subspan(m_gathered)
+                  : std::span<BYTE>();
+}
+
+bool Output::Wrote(std::size_t count)
+{
+    m_position += count;
+    m_size = std::max(m_size, m_position);
+    m_gathered += count;
+    if (m_gathered == kGatheredBytes)
+        Flush();
     return m_good;
 }
 

@@ -23,6 +23,11 @@ public:
         return Write({reinterpret_cast<const BYTE*>(&value), sizeof value});
     }
 
+    /// Where an encoder may write in place, never empty but after a failure; `Wrote` then counts what it
+    /// wrote there, and the room lasts until the next call.
+    std::span<BYTE> Room() const;
+    bool Wrote(std::size_t count);
+
     std::uint64_t Position() const { return m_position; }
     std::uint64_t Size() const { return m_size; }
     /// Going beyond the end adds zeros.
