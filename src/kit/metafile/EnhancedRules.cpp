@@ -116,41 +116,66 @@ bool DrawnPoints(const RecordView& record, DWORD)
                         sizeof(Point) + 1);
 }
 
-/// Where a record keeps a bitmap: the offsets of its header and pixels and their sizes, and its colour use.
+/// How far a bitmap's source may extend either way, in its own units. The system steps through a stretch by
+/// error terms of twice the source's extent less the destination's, in 32 bits; once those overflow it writes
+/// past the rows of its buffer, into its heap. The destination lies within the farthest reach of a record,
+/// 2^18 device units from the origin, so a source of 2^29 keeps them in range.
+constexpr std::int64_t kLongestSource = 1 << 29;
+/// For a record whose bitmap has no source extents: a brush's pattern.
+constexpr std::size_t kNoExtents = 0;
+
+/// Where a record keeps a bitmap: the offsets of its header and pixels and their sizes, its colour use, and
+/// the extents that the system takes of it, which for a blit that does not stretch are the destination's.
 struct DibPlace
 {
     DWORD type;
     std::size_t offsets;
     std::size_t usage;
+    std::size_t extents = kNoExtents;
     /// Blits that only fill have no bitmap, which they tell by an offset of 0. The others are read
     /// whatever their sizes say.
     bool optional = false;
 };
 
-#define QEL_DIB(record, part, optional)                                                                      \
+#define QEL_DIB(record, part, extents, optional)                                                             \
     {                                                                                                        \
-        EMR_##record, offsetof(EMR##record, offBmi##part), offsetof(EMR##record, iUsage##part), optional     \
+        EMR_##record, offsetof(EMR##record, offBmi##part), offsetof(EMR##record, iUsage##part),              \
+            offsetof(EMR##record, extents), optional                                                         \
+    }
+#define QEL_BRUSH(record)                                                                                    \
+    {                                                                                                        \
+        EMR_##record, offsetof(EMR##record, offBmi), offsetof(EMR##record, iUsage)                           \
     }
 constexpr DibPlace kDibPlaces[] = {
-    QEL_DIB(BITBLT, Src, true),
-    QEL_DIB(STRETCHBLT, Src, true),
-    QEL_DIB(ALPHABLEND, Src, true),
-    QEL_DIB(TRANSPARENTBLT, Src, true),
-    QEL_DIB(MASKBLT, Src, false),
-    QEL_DIB(MASKBLT, Mask, false),
-    QEL_DIB(PLGBLT, Src, false),
-    QEL_DIB(PLGBLT, Mask, false),
-    QEL_DIB(SETDIBITSTODEVICE, Src, false),
-    QEL_DIB(STRETCHDIBITS, Src, false),
-    QEL_DIB(CREATEMONOBRUSH, , false),
-    QEL_DIB(CREATEDIBPATTERNBRUSHPT, , false),
+    QEL_DIB(BITBLT, Src, cxDest, true),
+    QEL_DIB(STRETCHBLT, Src, cxSrc, true),
+    QEL_DIB(ALPHABLEND, Src, cxSrc, true),
+    QEL_DIB(TRANSPARENTBLT, Src, cxSrc, true),
+    QEL_DIB(MASKBLT, Src, cxDest, false),
+    QEL_DIB(MASKBLT, Mask, cxDest, false),
+    QEL_DIB(PLGBLT, Src, cxSrc, false),
+    QEL_DIB(PLGBLT, Mask, cxSrc, false),
+    QEL_DIB(SETDIBITSTODEVICE, Src, cxSrc, false),
+    QEL_DIB(STRETCHDIBITS, Src, cxSrc, false),
+    QEL_BRUSH(CREATEMONOBRUSH),
+    QEL_BRUSH(CREATEDIBPATTERNBRUSHPT),
 };
 #undef QEL_DIB
+#undef QEL_BRUSH
 
 struct DibParts
 {
     DWORD info, infoSize, pixels, pixelsSize;
 };
+
+/// The width, then the height.
+bool IsShortSource(const RecordView& record, const DibPlace& place)
+{
+    const auto reaches = [&](std::size_t at) {
+        return std::abs(std::int64_t{record.At<LONG>(at)}) <= kLongestSource;
+    };
+    return place.extents == kNoExtents || (reaches(place.extents) && reaches(place.extents + sizeof(LONG)));
+}
 
 bool IsSoundBitmap(const RecordView& record, const DibPlace& place)
 {
@@ -159,7 +184,8 @@ bool IsSoundBitmap(const RecordView& record, const DibPlace& place)
         return true;
     return record.Holds(parts.info, parts.infoSize) && record.Holds(parts.pixels, parts.pixelsSize) &&
            IsSoundDib(record.Part(parts.info, parts.infoSize), record.Part(parts.pixels, parts.pixelsSize),
-                      record.At<DWORD>(place.usage));
+                      record.At<DWORD>(place.usage)) &&
+           IsShortSource(record, place);
 }
 
 /// Every bitmap that the record's type may carry.
