@@ -171,10 +171,10 @@ TEST_F(DamagedMetafiles, ABlitFromASourceTooLongForTheSystemsStretchIsLeftOut)
                                 DWORD{DIB_RGB_COLORS}, DWORD{SRCCOPY}, LONG{200}, LONG{100}, dib));
     };
     const DWORD blitDibAt = sizeof(EMRSTRETCHBLT);
-    const auto stretchBlit = [&](LONG width, LONG height) {
+    const auto stretchBlit = [&](LONG width, LONG height, XFORM toPixels = kIdentity) {
         return Emr(EMR_STRETCHBLT,
                    Record().Put(RECTL{0, 0, 199, 99}, LONG{0}, LONG{0}, LONG{200}, LONG{100}, DWORD{SRCCOPY},
-                                LONG{0}, LONG{0}, kIdentity, DWORD{0}, DWORD{DIB_RGB_COLORS}, blitDibAt,
+                                LONG{0}, LONG{0}, toPixels, DWORD{0}, DWORD{DIB_RGB_COLORS}, blitDibAt,
                                 infoSize, blitDibAt + infoSize, DWORD(dib.size() - infoSize), width, height,
                                 dib));
     };
@@ -188,6 +188,8 @@ TEST_F(DamagedMetafiles, ABlitFromASourceTooLongForTheSystemsStretchIsLeftOut)
         {"a bitmap stretched from a source too wide", {stretchDib(kLong, 4)}},
         {"a blit from a source too wide", {stretchBlit(kLong, 4)}},
         {"a blit from a source too high", {stretchBlit(4, kLong)}},
+        {"a blit whose transform takes its source too wide", {stretchBlit(4, 4, {4e8f, 0, 0, 1, 0, 0})}},
+        {"a blit whose transform takes its source too high", {stretchBlit(4, 4, {1, 0, 0, 4e8f, 0, 0})}},
     };
     ExpectLeftOut(cases, EnhancedBits(), EnhancedWith);
 }
