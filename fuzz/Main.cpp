@@ -89,7 +89,7 @@ void Campaign(const Target& target, Arguments arguments)
                 (GetTickCount64() - start) / 1000.0);
 }
 
-/// Without running anything: an input that only damages what a later one trips over is no finding itself.
+/// Without running them: the driver cannot write the input of a finding that stopped it inside glibc's heap.
 void Write(const Target& target, Arguments arguments)
 {
     RestartIdentities(1);
