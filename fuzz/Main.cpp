@@ -1,5 +1,6 @@
 // fuzz list
 // fuzz run <target|all> <seed> <first input> <last input> [seconds]
+// fuzz write <target> <seed> <input ...>  a campaign's inputs, as files named as a finding's are
 // fuzz replay <file ...>      a file's name begins with its target's, up to a dot
 // fuzz try <target> <file ...> other programs' files, as inputs of a target
 // fuzz plant <fault>
@@ -88,6 +89,19 @@ void Campaign(const Target& target, Arguments arguments)
                 (GetTickCount64() - start) / 1000.0);
 }
 
+/// Without running them: the driver cannot write the input of a finding that stopped it inside glibc's heap.
+void Write(const Target& target, Arguments arguments)
+{
+    RestartIdentities(1);
+    const Seeds seeds = target.makeSeeds();
+    const std::uint64_t seed = std::stoul(arguments[0]);
+    for (const std::string& number : arguments.subspan(1)) {
+        const std::string name = std::string(target.name) + '.' + arguments[0] + '.' + number;
+        test::WriteFileBytes(name, Mutate(target, seeds, Random(seed << 32 | std::stoul(number))));
+        std::puts(name.c_str());
+    }
+}
+
 /// Behind its target's seeds, as in the campaign that found it: some faults of the system need the state
 /// that those leave.
 void Replay(const std::string& path, const Target& target)
@@ -115,6 +129,8 @@ void Execute(std::string_view command, Arguments arguments)
         for (const Target& target :
              arguments[0] == "all" ? Targets() : std::span(&TargetNamed(arguments[0]), 1))
             Campaign(target, arguments.subspan(1));
+    } else if (command == "write" && arguments.size() >= 3) {
+        Write(TargetNamed(arguments[0]), arguments.subspan(1));
     } else if (command == "replay") {
         for (const std::string& path : arguments) {
             const std::string name = path.substr(path.find_last_of("/\\") + 1);
@@ -126,7 +142,8 @@ void Execute(std::string_view command, Arguments arguments)
     } else if (command == "plant" && arguments.size() == 1) {
         Plant(arguments[0]);
     } else {
-        throw std::runtime_error("the commands are list, run, replay, try and plant: see fuzz/Main.cpp");
+        throw std::runtime_error(
+            "the commands are list, run, write, replay, try and plant: see fuzz/Main.cpp");
     }
 }
 

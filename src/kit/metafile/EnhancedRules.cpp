@@ -116,41 +116,81 @@ bool DrawnPoints(const RecordView& record, DWORD)
                         sizeof(Point) + 1);
 }
 
-/// Where a record keeps a bitmap: the offsets of its header and pixels and their sizes, and its colour use.
+/// How far a bitmap's source may extend either way, in the units of the bitmap's pixels. The system steps
+/// through a stretch by error terms of twice the source's extent less the destination's, in 32 bits; once
+/// those overflow it writes past the rows of its buffer, into its heap. The destination lies within the
+/// farthest reach of a record, 2^18 device units from the origin, so a source of 2^29 keeps them in range.
+constexpr double kLongestSource = 1 << 29;
+/// For a bitmap without source extents or transform: a brush's pattern, or a mask, which the system takes
+/// as the source's extents in its own pixels.
+constexpr std::size_t kNone = 0;
+
+/// Where a record keeps a bitmap: the offsets of its header and pixels and their sizes, its colour use, the
+/// extents that the system takes of it (for a blit that does not stretch, the destination's), and the
+/// transform from those to its pixels.
 struct DibPlace
 {
     DWORD type;
     std::size_t offsets;
     std::size_t usage;
+    std::size_t extents = kNone;
+    std::size_t transform = kNone;
     /// Blits that only fill have no bitmap, which they tell by an offset of 0. The others are read
     /// whatever their sizes say.
     bool optional = false;
 };
 
-#define QEL_DIB(record, part, optional)                                                                      \
+#define QEL_DIB(record, extents, optional)                                                                   \
     {                                                                                                        \
-        EMR_##record, offsetof(EMR##record, offBmi##part), offsetof(EMR##record, iUsage##part), optional     \
+        EMR_##record, offsetof(EMR##record, offBmiSrc), offsetof(EMR##record, iUsageSrc),                    \
+            offsetof(EMR##record, extents), offsetof(EMR##record, xformSrc), optional                        \
+    }
+#define QEL_UNTRANSFORMED_DIB(record, part, extents)                                                         \
+    {                                                                                                        \
+        EMR_##record, offsetof(EMR##record, offBmi##part), offsetof(EMR##record, iUsage##part),              \
+            offsetof(EMR##record, extents)                                                                   \
+    }
+#define QEL_BRUSH(record)                                                                                    \
+    {                                                                                                        \
+        EMR_##record, offsetof(EMR##record, offBmi), offsetof(EMR##record, iUsage)                           \
     }
 constexpr DibPlace kDibPlaces[] = {
-    QEL_DIB(BITBLT, Src, true),
-    QEL_DIB(STRETCHBLT, Src, true),
-    QEL_DIB(ALPHABLEND, Src, true),
-    QEL_DIB(TRANSPARENTBLT, Src, true),
-    QEL_DIB(MASKBLT, Src, false),
-    QEL_DIB(MASKBLT, Mask, false),
-    QEL_DIB(PLGBLT, Src, false),
-    QEL_DIB(PLGBLT, Mask, false),
-    QEL_DIB(SETDIBITSTODEVICE, Src, false),
-    QEL_DIB(STRETCHDIBITS, Src, false),
-    QEL_DIB(CREATEMONOBRUSH, , false),
-    QEL_DIB(CREATEDIBPATTERNBRUSHPT, , false),
+    QEL_DIB(BITBLT, cxDest, true),
+    QEL_DIB(STRETCHBLT, cxSrc, true),
+    QEL_DIB(ALPHABLEND, cxSrc, true),
+    QEL_DIB(TRANSPARENTBLT, cxSrc, true),
+    QEL_DIB(MASKBLT, cxDest, false),
+    QEL_UNTRANSFORMED_DIB(MASKBLT, Mask, cxDest),
+    QEL_DIB(PLGBLT, cxSrc, false),
+    QEL_UNTRANSFORMED_DIB(PLGBLT, Mask, cxSrc),
+    QEL_UNTRANSFORMED_DIB(SETDIBITSTODEVICE, Src, cxSrc),
+    QEL_UNTRANSFORMED_DIB(STRETCHDIBITS, Src, cxSrc),
+    QEL_BRUSH(CREATEMONOBRUSH),
+    QEL_BRUSH(CREATEDIBPATTERNBRUSHPT),
 };
 #undef QEL_DIB
+#undef QEL_UNTRANSFORMED_DIB
+#undef QEL_BRUSH
 
 struct DibParts
 {
     DWORD info, infoSize, pixels, pixelsSize;
 };
+
+/// The width and height as the transform maps them, each coordinate bounded by the sum of both extents'
+/// shares.
+bool IsShortSource(const RecordView& record, const DibPlace& place)
+{
+    if (place.extents == kNone)
+        return true;
+    constexpr XFORM kIdentity = {1, 0, 0, 1, 0, 0};
+    const XFORM mapping = place.transform == kNone ? kIdentity : record.At<XFORM>(place.transform);
+    const double width = std::abs(double(record.At<LONG>(place.extents)));
+    const double height = std::abs(double(record.At<LONG>(place.extents + sizeof(LONG))));
+    return (place.transform == kNone || IsFinite(record, place.transform, 6)) &&
+           width * std::abs(mapping.eM11) + height * std::abs(mapping.eM21) <= kLongestSource &&
+           width * std::abs(mapping.eM12) + height * std::abs(mapping.eM22) <= kLongestSource;
+}
 
 bool IsSoundBitmap(const RecordView& record, const DibPlace& place)
 {
@@ -159,7 +199,8 @@ bool IsSoundBitmap(const RecordView& record, const DibPlace& place)
         return true;
     return record.Holds(parts.info, parts.infoSize) && record.Holds(parts.pixels, parts.pixelsSize) &&
            IsSoundDib(record.Part(parts.info, parts.infoSize), record.Part(parts.pixels, parts.pixelsSize),
-                      record.At<DWORD>(place.usage));
+                      record.At<DWORD>(place.usage)) &&
+           IsShortSource(record, place);
 }
 
 /// Every bitmap that the record's type may carry.

@@ -155,6 +155,45 @@ TEST_F(DamagedMetafiles, AClipRegionWhoseRectangleLiesFarBeyondItsBoundIsLeftOut
     EXPECT_EQ(Drawn(), covered);
 }
 
+// Over the whole flag, from a source some two billion pixels wide or high of which the bitmap is the first
+// four: the system's stepping through the stretch overflows, and it writes past the rows of its buffer into
+// its own heap, which the next drawing or any later one trips over.
+TEST_F(DamagedMetafiles, ABlitFromASourceTooLongForTheSystemsStretchIsLeftOut)
+{
+    constexpr LONG kLong = 0x7FFFFFFF;
+    const Bytes dib = GreenDib();
+    const DWORD dibAt = sizeof(EMRSTRETCHDIBITS);
+    const DWORD infoSize = sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD);
+    const auto stretchDib = [&](LONG width, LONG height) {
+        return Emr(EMR_STRETCHDIBITS,
+                   Record().Put(RECTL{0, 0, 199, 99}, LONG{0}, LONG{0}, LONG{0}, LONG{0}, width, height,
+                                dibAt, infoSize, dibAt + infoSize, DWORD(dib.size() - infoSize),
+                                DWORD{DIB_RGB_COLORS}, DWORD{SRCCOPY}, LONG{200}, LONG{100}, dib));
+    };
+    const DWORD blitDibAt = sizeof(EMRSTRETCHBLT);
+    const auto stretchBlit = [&](LONG width, LONG height, XFORM toPixels = kIdentity) {
+        return Emr(EMR_STRETCHBLT,
+                   Record().Put(RECTL{0, 0, 199, 99}, LONG{0}, LONG{0}, LONG{200}, LONG{100}, DWORD{SRCCOPY},
+                                LONG{0}, LONG{0}, toPixels, DWORD{0}, DWORD{DIB_RGB_COLORS}, blitDibAt,
+                                infoSize, blitDibAt + infoSize, DWORD(dib.size() - infoSize), width, height,
+                                dib));
+    };
+
+    // Held to the size that the system's stretch can step through, the same record draws.
+    ASSERT_OK(Load(EnhancedWith({stretchDib(4, 4), stretchBlit(4, 4)})));
+    const std::vector<COLORREF> green = Drawn();
+    ASSERT_EQ(std::ranges::count(green, kGreen), std::ssize(green));
+
+    const Case cases[] = {
+        {"a bitmap stretched from a source too wide", {stretchDib(kLong, 4)}},
+        {"a blit from a source too wide", {stretchBlit(kLong, 4)}},
+        {"a blit from a source too high", {stretchBlit(4, kLong)}},
+        {"a blit whose transform takes its source too wide", {stretchBlit(4, 4, {4e8f, 0, 0, 1, 0, 0})}},
+        {"a blit whose transform takes its source too high", {stretchBlit(4, 4, {1, 0, 0, 4e8f, 0, 0})}},
+    };
+    ExpectLeftOut(cases, EnhancedBits(), EnhancedWith);
+}
+
 TEST_F(DamagedMetafiles, AnEnhancedHeaderWithoutRoomForItsOwnHandleIsRefused)
 {
     Bytes file = EnhancedBits();
