@@ -187,7 +187,7 @@ bool IsShortSource(const RecordView& record, const DibPlace& place)
     const XFORM mapping = place.transform == kNone ? kIdentity : record.At<XFORM>(place.transform);
     const double width = std::abs(double(record.At<LONG>(place.extents)));
     const double height = std::abs(double(record.At<LONG>(place.extents + sizeof(LONG))));
-    return (place.transform == kNone || IsFinite(record, place.transform, 6)) &&
+    return (place.transform == kNone || IsFinite(record, place.transform, sizeof(XFORM) / sizeof(FLOAT))) &&
            width * std::abs(mapping.eM11) + height * std::abs(mapping.eM21) <= kLongestSource &&
            width * std::abs(mapping.eM12) + height * std::abs(mapping.eM22) <= kLongestSource;
 }

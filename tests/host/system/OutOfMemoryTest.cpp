@@ -76,6 +76,13 @@ Work DoWork(const Bytes& jpeg)
         }
         return result == S_OK;
     };
+    const auto drawn = [&](const Image& image, auto& pixels) {
+        const Canvas canvas(kPageSide, kPageSide);
+        if (!ok(Draw(image, canvas)))
+            return false;
+        pixels = canvas.Pixels();
+        return true;
+    };
 
     ComPtr<IQelBitmap> bitmap;
     if (!ok(Make(CLSID_QelBitmap, bitmap)) || !ok(bitmap->LoadFileFromStream(MemoryStream(jpeg).Get(), 0)) ||
@@ -104,10 +111,8 @@ Work DoWork(const Bytes& jpeg)
         !ok(items->AddItem({}, nullptr, &captionFrame, &noClip, caption.Get())))
         return work;
 
-    const Canvas canvas(kPageSide, kPageSide);
-    if (!ok(Draw(page, canvas)))
+    if (!drawn(page, work.pixels))
         return work;
-    work.pixels = canvas.Pixels();
 
     const auto storage = MemoryStorage();
     ComPtr<IQelImageArchive> archive;
@@ -122,17 +127,13 @@ Work DoWork(const Bytes& jpeg)
     if (!ok(Make(CLSID_QelImageArchive, reopened)) || !ok(reopened->AttachStorage(storage.Get())) ||
         !ok(reopened->ContainsImage(Named(L"page"))) || !ok(reopened->GetImage(Named(L"page"), &fetched)))
         return work;
-    const Canvas again(kPageSide, kPageSide);
-    if (!ok(Draw(fetched, again)))
+    if (!drawn(fetched, work.fetchedPixels))
         return work;
-    work.fetchedPixels = again.Pixels();
     fetched.Reset();
     if (!ok(reopened->GetImageEx(_variant_t(0L), 0, 0, &byPosition)))
         return work;
-    const Canvas third(kPageSide, kPageSide);
-    if (!ok(Draw(byPosition, third)))
+    if (!drawn(byPosition, work.pixelsByPosition))
         return work;
-    work.pixelsByPosition = third.Pixels();
     byPosition.Reset();
     if (!ok(reopened->AttachStorage(MemoryStorage().Get())))
         return work;
