@@ -111,16 +111,16 @@ void ProbeAlongPlain(const RowToProbe& row, ProbeOffsets offsets, ProbeOffsets h
 
 } // namespace
 
-// Three rings, each half as wide as the one around it and turned against it.
+// Three rings, each half as wide as the one around it and turned against it, within a square of the reach.
 void Matte::PlaceProbes()
 {
     const int width = m_image.width;
     for (int i = 0; i < kProbes; ++i) {
         const int ring = i / kProbesPerRing;
-        const double radius = std::ldexp(m_reach, -ring);
+        const double radius = std::ldexp(m_probeRadius, -ring);
         const double angle = (i + ring / 2.0) * 2 * std::numbers::pi / kProbesPerRing;
-        const int right = qel::Round(radius * std::cos(angle));
-        const int down = qel::Round(radius * std::sin(angle));
+        const int right = std::clamp(qel::Round(radius * std::cos(angle)), -m_reach, m_reach);
+        const int down = std::clamp(qel::Round(radius * std::sin(angle)), -m_reach, m_reach);
         m_probes[i] = {right, down, down * width + right, -down / 2 * width - right / 2};
     }
 }
