@@ -23,8 +23,9 @@ constexpr float kKeyWeight = 1;
 constexpr float kStep = 0.8f;
 constexpr int kWindow = 9;
 /// Where the opacities of a pixel and its eight neighbours lie within this many levels of one another, the
-/// step has next to nothing to even out and is left out.
-constexpr int kFlat = 6;
+/// step has next to nothing to even out and is left out; from 6 to 16 no figure of the test scenes moved by
+/// more than 0.011%, and fewer pixels take the step.
+constexpr int kFlat = 16;
 constexpr int kHeldRows = 5;
 /// Windows are fitted, and pixels stepped, this many columns at a time, each column on its own.
 constexpr int kLanes = 8;
