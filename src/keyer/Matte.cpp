@@ -36,6 +36,9 @@ void Matte::Prepare(const Settings& settings, const Image& given, std::optional<
     m_noise = ToChannel(settings.noise);
     for (int alpha = 0; alpha <= kOpaque; ++alpha)
         m_levels[alpha] = Level(settings, alpha);
+    m_levelsAsIs = true;
+    for (int alpha = 0; alpha <= kOpaque; ++alpha)
+        m_levelsAsIs = m_levelsAsIs && m_levels[alpha] == alpha;
 
     const bool rebuilt = m_reach >= 2 * kColorReach && (subsampled ? *subsampled : ColorIsSubsampled(given));
     // The step among neighbours reads the estimates of pixels as far as `kSmoothReach`, which the

@@ -60,6 +60,9 @@ private:
     /// Makes sure that the estimates and colours of the rows within `kSmoothReach` of `y` are held over the
     /// columns from `first` to before `end` and as far again beyond them, within the image.
     void HoldEstimates(int y, int first, int end, bool withBackdrops);
+    /// Makes sure that the colours and estimates of held row `y` are widened over the block of columns from
+    /// `x` on, as far as they are held.
+    void WidenHeld(int y, int x);
     /// Where column `x` of row `y` lies among the held rows.
     std::size_t Held(int y, int x) const;
     /// Makes sure that the windows centred on the rows next to `y` are fitted, and their columns of three
@@ -126,6 +129,9 @@ private:
     std::vector<int> m_heldGreen;
     std::vector<int> m_heldBlue;
     std::vector<int> m_heldOpacities;
+    /// Which blocks of columns of each held row have their colours and estimates widened into the planes
+    /// above, which are filled as the step needs them.
+    std::vector<std::uint8_t> m_heldWidened;
     std::vector<Color> m_heldBackdrops;
     std::array<int, 2 * kSmoothReach + 1> m_heldRows = {};
     std::size_t m_heldStride = 0;
@@ -147,6 +153,8 @@ private:
     std::vector<int> m_stepped;
     /// Density and levels, for each opacity.
     std::array<std::uint8_t, kOpaque + 1> m_levels = {};
+    /// Whether density and levels keep every opacity as it is, as they mostly do.
+    bool m_levelsAsIs = false;
 
     /// The opacity by colour.
     std::vector<std::uint8_t> m_alpha;

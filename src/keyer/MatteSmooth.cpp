@@ -12,6 +12,7 @@
 #include "keyer/Forms.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace keyer {
 namespace {
@@ -280,8 +281,10 @@ void Matte::HoldEstimates(int y, int first, int end, bool withBackdrops)
         m_withBackdrops = withBackdrops;
         m_heldStride = width + 2 * kPad;
         m_heldAlphas.assign(kHeldRows * m_heldStride, 0);
+        // Outside the held columns colours and estimates stay 0.
         for (auto* plane : {&m_heldRed, &m_heldGreen, &m_heldBlue, &m_heldOpacities})
             plane->assign(kHeldRows * m_heldStride, 0);
+        m_heldWidened.assign(kHeldRows * (m_heldStride / kLanes), 0);
         m_heldBackdrops.resize(withBackdrops ? kHeldRows * m_heldStride : 0);
     }
     const int last = std::min(y + kSmoothReach, m_image.height - 1);
@@ -295,19 +298,35 @@ void Matte::HoldEstimates(int y, int first, int end, bool withBackdrops)
         // Beyond the image's sides, as far as a pixel's neighbours reach, its outermost pixels repeat.
         alphas[-1] = alphas[0];
         alphas[width] = alphas[width - 1];
-        const Pixel* const original = m_original + static_cast<std::size_t>(row) * width;
-        int* const red = &m_heldRed[start];
-        int* const green = &m_heldGreen[start];
-        int* const blue = &m_heldBlue[start];
-        int* const opacities = &m_heldOpacities[start];
-#pragma GCC ivdep
-        for (int x = from; x < to; ++x) {
-            red[x] = original[x].red >> 8;
-            green[x] = original[x].green >> 8;
-            blue[x] = original[x].blue >> 8;
-            opacities[x] = alphas[x];
-        }
+        std::fill_n(&m_heldWidened[slot * (m_heldStride / kLanes)], m_heldStride / kLanes, 0);
         m_heldRows[slot] = row;
+    }
+}
+
+void Matte::WidenHeld(int y, int x)
+{
+    const int from = std::max(x, m_heldFirst);
+    const int to = std::min(x + kLanes, m_heldEnd);
+    if (from >= to)
+        return;
+    const std::size_t slot = y % kHeldRows;
+    std::uint8_t& widened = m_heldWidened[slot * (m_heldStride / kLanes) + (kPad + x) / kLanes];
+    if (widened)
+        return;
+    widened = 1;
+    const std::size_t start = Held(y, 0);
+    const std::uint8_t* const alphas = &m_heldAlphas[start];
+    const Pixel* const original = m_original + static_cast<std::size_t>(y) * m_image.width;
+    int* const red = &m_heldRed[start];
+    int* const green = &m_heldGreen[start];
+    int* const blue = &m_heldBlue[start];
+    int* const opacities = &m_heldOpacities[start];
+#pragma GCC ivdep
+    for (int column = from; column < to; ++column) {
+        red[column] = original[column].red >> 8;
+        green[column] = original[column].green >> 8;
+        blue[column] = original[column].blue >> 8;
+        opacities[column] = alphas[column];
     }
 }
 
@@ -338,7 +357,10 @@ void Matte::SumWindows(int y, int x)
         WindowBlock windows = {
             {}, {}, {}, {}, values + kPad + x, stride, within ? 1 - x : kLanes, within ? width - 2 - x : -1};
         for (int j = 0; j < 3; ++j) {
-            const std::size_t at = Held(std::clamp(row - 1 + j, 0, height - 1), x - 1);
+            const int read = std::clamp(row - 1 + j, 0, height - 1);
+            for (int widen = x - kLanes; widen <= x + kLanes; widen += kLanes)
+                WidenHeld(read, widen);
+            const std::size_t at = Held(read, x - 1);
             windows.red[j] = &m_heldRed[at];
             windows.green[j] = &m_heldGreen[at];
             windows.blue[j] = &m_heldBlue[at];
@@ -399,12 +421,19 @@ void Matte::SmoothRow(int y, int first, int end, std::uint8_t* alpha, Color* sub
     int* const stepped = &m_stepped[kPad];
     const std::uint8_t* const levels = m_levels.data();
     if (!subject) {
-        for (int x = first; x < end; ++x)
-            alpha[x - first] = levels[own[x]];
+        if (m_levelsAsIs) {
+            std::copy(own + first, own + end, alpha);
+        } else {
+            for (int x = first; x < end; ++x)
+                alpha[x - first] = levels[own[x]];
+        }
     }
     const int firstBlock = (kPad + first) / kLanes * kLanes - kPad;
     for (int x = firstBlock; x < end; x += kLanes) {
-        if (std::none_of(stepping + x, stepping + x + kLanes, [](std::uint8_t step) { return step != 0; }))
+        std::uint64_t any;
+        static_assert(sizeof any == kLanes);
+        std::memcpy(&any, stepping + x, kLanes);
+        if (any == 0)
             continue;
         for (int block = x - kLanes; block <= x + kLanes; block += kLanes)
             SumWindows(y, block);
