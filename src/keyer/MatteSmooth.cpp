@@ -321,13 +321,21 @@ void Matte::WidenHeld(int y, int x)
     int* const green = &m_heldGreen[start];
     int* const blue = &m_heldBlue[start];
     int* const opacities = &m_heldOpacities[start];
-#pragma GCC ivdep
-    for (int column = from; column < to; ++column) {
+    const auto widen = [&](int column) {
         red[column] = original[column].red >> 8;
         green[column] = original[column].green >> 8;
         blue[column] = original[column].blue >> 8;
         opacities[column] = alphas[column];
+    };
+    // Mostly the whole block is held, and a loop of known length the compiler unrolls.
+    if (to - from == kLanes) {
+#pragma GCC ivdep
+        for (int lane = 0; lane < kLanes; ++lane)
+            widen(x + lane);
+        return;
     }
+    for (int column = from; column < to; ++column)
+        widen(column);
 }
 
 void Matte::SumWindows(int y, int x)
