@@ -443,8 +443,13 @@ void Matte::SmoothRow(int y, int first, int end, std::uint8_t* alpha, Color* sub
         std::memcpy(&any, stepping + x, kLanes);
         if (any == 0)
             continue;
-        for (int block = x - kLanes; block <= x + kLanes; block += kLanes)
-            SumWindows(y, block);
+        // A pixel takes the windows of its own column and the two beside it, so the blocks beside this one
+        // count only for its outermost columns; the other columns' results are not used.
+        SumWindows(y, x);
+        if (stepping[x])
+            SumWindows(y, x - kLanes);
+        if (stepping[x + kLanes - 1])
+            SumWindows(y, x + kLanes);
         const std::size_t at = Held(y, x);
         const StepBlock pixels = {
             &m_columns[kPad + x - 1], stride,     &m_heldRed[at], &m_heldGreen[at], &m_heldBlue[at],
