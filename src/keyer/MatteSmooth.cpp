@@ -248,9 +248,14 @@ void Matte::EstimateRow(int y, int first, int end, std::uint8_t* alphas, Color* 
     m_probedLast = -1;
     for (int x = first; x < end; ++x) {
         if (nearby[x] != kEdge) {
-            alphas[x] = byColor[x];
-            if (backdrops)
+            // Away from edges, runs of pixels keep their opacity by colour.
+            int run = x + 1;
+            while (run < end && nearby[run] != kEdge)
+                ++run;
+            std::copy(byColor + x, byColor + run, alphas + x);
+            for (; backdrops && x < run; ++x)
                 backdrops[x] = FromColor(ColorOf(pixels[x]), byColor[x]).backdrop;
+            x = run - 1;
             continue;
         }
         if (x > m_probedLast)
