@@ -16,7 +16,14 @@ enum Kind : std::uint8_t
     kSubject = 1,
     kBackdrop = 2,
     kEdge = kSubject | kBackdrop,
+    /// Wholly backdrop by its colour.
+    kClearBackdrop = 4,
 };
+
+bool IsEdge(std::uint8_t kinds)
+{
+    return (kinds & kEdge) == kEdge;
+}
 
 std::uint8_t Level(const Settings& settings, int alpha)
 {
@@ -99,8 +106,9 @@ void Matte::FindEdges()
         const std::uint8_t* const alpha = &m_alpha[y * width];
         std::uint8_t* const kinds = &m_nearby[(y + m_reach) * m_nearbyStride + m_reach];
         for (int x = 0; x < width; ++x)
-            kinds[x] =
-                (alpha[x] > kNotNoise ? kSubject : 0) | (alpha[x] < kOpaque - kNotNoise ? kBackdrop : 0);
+            kinds[x] = (alpha[x] > kNotNoise ? kSubject : 0) |
+                       (alpha[x] < kOpaque - kNotNoise ? kBackdrop : 0) |
+                       (alpha[x] == 0 ? kClearBackdrop : 0);
     }
     SpreadBits(m_nearby, 1, 2 * m_reach + 1);
     SpreadBits(m_nearby, m_nearbyStride, 2 * m_reach + 1);
@@ -130,7 +138,7 @@ void Matte::ProbeRun(int y, int x, const std::uint8_t* nearby)
     if (y < m_reach || y >= m_image.height - m_reach || x < m_reach || x >= end)
         return;
     int last = x;
-    while (last + 1 < end && nearby[last + 1] == kEdge)
+    while (last + 1 < end && IsEdge(nearby[last + 1]))
         ++last;
     ProbeRow(y, x, last);
 }
@@ -153,7 +161,7 @@ void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject)
     if (subject) {
         for (int x = 0; x < width; ++x) {
             const Color color = ColorOf(pixels[x]);
-            const Estimate estimate = nearby[x] == kEdge ? refine(x) : FromColor(color, byColor[x]);
+            const Estimate estimate = IsEdge(nearby[x]) ? refine(x) : FromColor(color, byColor[x]);
             alpha[x] = m_levels[estimate.alpha];
             subject[x] = Subject(color, estimate);
         }
@@ -170,7 +178,7 @@ void Matte::SolveRow(int y, int first, int end, std::uint8_t* alpha)
     m_probedLast = -1;
     const std::uint8_t* const levels = m_levels.data();
     for (int x = first; x < end; ++x) {
-        if (nearby[x] != kEdge) {
+        if (!IsEdge(nearby[x])) {
             *alpha++ = levels[byColor[x]];
             continue;
         }
@@ -178,6 +186,11 @@ void Matte::SolveRow(int y, int first, int end, std::uint8_t* alpha)
             ProbeRun(y, x, nearby);
         *alpha++ = levels[Refine(x, y).alpha];
     }
+}
+
+bool Matte::ClearBackdropWithinReach(int x, int y) const
+{
+    return (m_nearby[y * m_nearbyStride + x] & kClearBackdrop) != 0;
 }
 
 /// With no backdrop in sight, all of the colour's share is taken to be backdrop.

@@ -46,6 +46,8 @@ private:
     /// Keys the pixels from `first` on, counting in rows from the top.
     void KeyByColor(int first, int count);
     void FindEdges();
+    /// Whether a pixel that its colour makes wholly backdrop lies within reach.
+    bool ClearBackdropWithinReach(int x, int y) const;
     void PlaceProbes();
     void SplitChannels();
 

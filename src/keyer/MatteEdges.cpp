@@ -22,10 +22,13 @@ constexpr int kFreeWidths = 2;
 constexpr int kStrandWidths = 4;
 /// The texture of a subject explains this much transparency as well as the backdrop does.
 constexpr int kTextureAlpha = 12;
-/// A colour paler than the dimmest backdrop counts as a subject only if the grey vouches for less opacity
-/// than this, for a white veil is just as pale; and only if few probes found an opaque subject, as they do in
-/// the soft edge of one, or the colour is no mixture with those they found.
+/// A colour paler than the dimmest backdrop counts as a subject only if no veil before a backdrop lit at
+/// least as brightly as the dimmest explains it. The grey is taken to be a white veil's; where it vouches for
+/// more opacity than this, a veil as dim as this share of white is also tried, which needs a brighter
+/// backdrop. And only if few probes found an opaque subject, as they do in the soft edge of one, or the
+/// colour is no mixture with those they found, or no backdrop lies within reach for it to be mixed with.
 constexpr int kPaleGreyAlpha = 80;
+constexpr int kPaleLeastWhite = 500;
 constexpr int kPaleMostSubjects = 4;
 /// The share of the dimmest backdrop, in thousandths, over which such a colour turns opaque.
 constexpr int kPaleRamp = 100;
@@ -215,7 +218,8 @@ Matte::Estimate Matte::Refine(int x, int y) const
         // The test for a mixture costs the most, so it comes last.
         const int pale = PaleAlpha(color, byColor);
         const bool kept =
-            pale > byColor && (around.subjectCount <= kPaleMostSubjects || !MixesWithSubject(color, around));
+            pale > byColor && (around.subjectCount <= kPaleMostSubjects || !ClearBackdropWithinReach(x, y) ||
+                               !MixesWithSubject(color, around));
         return FromColor(color, kept ? pale : byColor);
     }
 
@@ -282,10 +286,11 @@ int Matte::PaleAlpha(Color color, int alpha) const
         return alpha;
     const Screen& screen = ScreenFor(m_screens, color);
     const int greyAlpha = screen.GreyAlpha(color);
-    if (screen.Grey(color) <= kFreeWidths * m_noise || greyAlpha > kPaleGreyAlpha)
+    const int veilAlpha = greyAlpha > kPaleGreyAlpha ? greyAlpha * kFull / kPaleLeastWhite : greyAlpha;
+    if (screen.Grey(color) <= kFreeWidths * m_noise || veilAlpha >= kOpaque)
         return alpha;
-    // The backdrop that would lie behind it, if the grey were a white subject's.
-    const int behind = std::max<int>(screen.Share(color), 0) * kOpaque / (kOpaque - greyAlpha);
+    // The backdrop that would lie behind it, if the grey were that veil's.
+    const int behind = std::max<int>(screen.Share(color), 0) * kOpaque / (kOpaque - veilAlpha);
     const int dimmest = screen.Clear();
     const int ramp = std::max(dimmest * kPaleRamp / kFull, 1);
     return std::max(alpha, std::clamp((dimmest - behind) * kOpaque / ramp, 0, kOpaque));
