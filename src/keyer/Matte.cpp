@@ -16,8 +16,8 @@ enum Kind : std::uint8_t
     kSubject = 1,
     kBackdrop = 2,
     kEdge = kSubject | kBackdrop,
-    /// Wholly backdrop by its colour.
-    kClearBackdrop = 4,
+    /// Backdrop, plainly or through something translucent that is no pale shade of its hue.
+    kSeenBackdrop = 4,
 };
 
 bool IsEdge(std::uint8_t kinds)
@@ -65,7 +65,9 @@ void Matte::Prepare(const Settings& settings, const Image& image, std::optional<
                 KeyByColor(y * image.width + tile.left, tile.right - tile.left);
         }
     }
+    FindPaleShades();
     FindEdges();
+    FindPaleSubjects();
     PlaceProbes();
     SplitChannels();
 }
@@ -104,11 +106,12 @@ void Matte::FindEdges()
 
     for (int y = 0; y < m_image.height; ++y) {
         const std::uint8_t* const alpha = &m_alpha[y * width];
+        const std::uint8_t* const pale = &m_pale[y * width];
         std::uint8_t* const kinds = &m_nearby[(y + m_reach) * m_nearbyStride + m_reach];
         for (int x = 0; x < width; ++x)
             kinds[x] = (alpha[x] > kNotNoise ? kSubject : 0) |
                        (alpha[x] < kOpaque - kNotNoise ? kBackdrop : 0) |
-                       (alpha[x] == 0 ? kClearBackdrop : 0);
+                       (alpha[x] < kOpaque - kNotNoise && pale[x] == 0 ? kSeenBackdrop : 0);
     }
     SpreadBits(m_nearby, 1, 2 * m_reach + 1);
     SpreadBits(m_nearby, m_nearbyStride, 2 * m_reach + 1);
@@ -149,6 +152,7 @@ void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject)
     const Pixel* const pixels = m_image.Row(y);
     const std::uint8_t* const byColor = &m_alpha[y * width];
     const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
+    const std::uint8_t* const pale = &m_pale[y * width];
 
     m_probedFirst = 0;
     m_probedLast = -1;
@@ -161,7 +165,8 @@ void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject)
     if (subject) {
         for (int x = 0; x < width; ++x) {
             const Color color = ColorOf(pixels[x]);
-            const Estimate estimate = IsEdge(nearby[x]) ? refine(x) : FromColor(color, byColor[x]);
+            const Estimate estimate =
+                IsEdge(nearby[x]) ? refine(x) : FromColor(color, std::max(byColor[x], pale[x]));
             alpha[x] = m_levels[estimate.alpha];
             subject[x] = Subject(color, estimate);
         }
@@ -174,12 +179,13 @@ void Matte::SolveRow(int y, int first, int end, std::uint8_t* alpha)
 {
     const std::uint8_t* const byColor = &m_alpha[y * m_image.width];
     const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
+    const std::uint8_t* const pale = &m_pale[y * m_image.width];
     m_probedFirst = 0;
     m_probedLast = -1;
     const std::uint8_t* const levels = m_levels.data();
     for (int x = first; x < end; ++x) {
         if (!IsEdge(nearby[x])) {
-            *alpha++ = levels[byColor[x]];
+            *alpha++ = levels[std::max(byColor[x], pale[x])];
             continue;
         }
         if (x > m_probedLast)
@@ -188,9 +194,9 @@ void Matte::SolveRow(int y, int first, int end, std::uint8_t* alpha)
     }
 }
 
-bool Matte::ClearBackdropWithinReach(int x, int y) const
+bool Matte::BackdropSeenWithinReach(int x, int y) const
 {
-    return (m_nearby[y * m_nearbyStride + x] & kClearBackdrop) != 0;
+    return (m_nearby[y * m_nearbyStride + x] & kSeenBackdrop) != 0;
 }
 
 /// With no backdrop in sight, all of the colour's share is taken to be backdrop.

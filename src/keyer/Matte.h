@@ -46,9 +46,16 @@ private:
     /// Keys the pixels from `first` on, counting in rows from the top.
     void KeyByColor(int first, int count);
     void FindEdges();
-    /// Whether a pixel that its colour makes wholly backdrop lies within reach.
-    bool ClearBackdropWithinReach(int x, int y) const;
+    /// Whether backdrop is seen within reach, plainly or through a veil.
+    bool BackdropSeenWithinReach(int x, int y) const;
     void PlaceProbes();
+    /// Judges each pixel that its colour leaves translucent by that colour alone: whether it is a pale shade.
+    void FindPaleShades();
+    /// Keeps the pale shades that are subjects beyond doubt: no backdrop is seen near them.
+    void FindPaleSubjects();
+    /// The opacity that a pale subject within half the reach gives a pixel on the line from the backdrop to
+    /// it.
+    int TowardsPaleSubjects(int x, int y, Color color, Color backdrop, const Surroundings& around) const;
     void SplitChannels();
 
     /// Probes a row's pixels from `first` to `last`, which must lie a reach from every side, all at once.
@@ -92,6 +99,12 @@ private:
     /// The kinds of pixel within reach of each pixel, in rows of `m_nearbyStride`.
     std::vector<std::uint8_t> m_nearby;
     int m_nearbyStride = 0;
+
+    /// For each pixel, the opacity that it has as a pale shade of the backdrop's hue, or 0; once the edges
+    /// are found, only where no backdrop is seen within half the reach.
+    std::vector<std::uint8_t> m_pale;
+    /// Whether backdrop is seen within half the reach, as `m_nearby` is laid out.
+    std::vector<std::uint8_t> m_seenNear;
 
     /// The image's channels apart, which the probes of a row read side by side.
     std::vector<std::uint8_t> m_red;

@@ -3,6 +3,7 @@
 
 #include "keyer/Matte.h"
 
+#include "keyer/Bits.h"
 #include "keyer/Forms.h"
 
 #include "framework/Numbers.h"
@@ -114,6 +115,80 @@ void ProbeAlongPlain(const RowToProbe& row, ProbeOffsets offsets, ProbeOffsets h
 
 } // namespace
 
+void Matte::FindPaleShades()
+{
+    m_pale.assign(m_alpha.size(), 0);
+    for (std::size_t i = 0; m_reach > 0 && i < m_pale.size(); ++i) {
+        const int alpha = m_alpha[i];
+        if (alpha == 0 || alpha == kOpaque)
+            continue;
+        const int pale = PaleAlpha(ColorOf(m_image.pixels[i]), alpha);
+        m_pale[i] = static_cast<std::uint8_t>(pale > alpha ? pale : 0);
+    }
+}
+
+// Backdrop seen within half the reach could make a pale shade a mixture with it. The probes of the inner
+// rings, at most half the reach away, can then rely on what is left, and nothing beyond the reach counts.
+void Matte::FindPaleSubjects()
+{
+    if (m_reach == 0)
+        return;
+    const int width = m_image.width;
+    const int height = m_image.height;
+    const int half = m_reach / 2;
+    const int stride = width + half;
+    m_seenNear.assign(static_cast<std::size_t>(stride) * (height + half), 0);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* const alpha = &m_alpha[y * width];
+        const std::uint8_t* const pale = &m_pale[y * width];
+        std::uint8_t* const seen = &m_seenNear[(y + half) * stride + half];
+        for (int x = 0; x < width; ++x)
+            seen[x] = alpha[x] < kOpaque - kNotNoise && pale[x] == 0;
+    }
+    SpreadBits(m_seenNear, 1, 2 * half + 1);
+    SpreadBits(m_seenNear, stride, 2 * half + 1);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* const pale = &m_pale[y * width];
+        const std::uint8_t* const seen = &m_seenNear[y * stride];
+        for (int x = 0; x < width; ++x)
+            pale[x] = seen[x] ? 0 : pale[x];
+    }
+}
+
+/// A bluish sky before blue, say, reads as translucent by its colour wherever the backdrop is in sight, as a
+/// dark subject's soft edge would. But where the same colour lies farther in and is a subject, and is no
+/// mixture of another subject in sight, a colour on the line from the backdrop to it is a mixture of the two.
+int Matte::TowardsPaleSubjects(int x, int y, Color color, Color backdrop, const Surroundings& around) const
+{
+    const int width = m_image.width;
+    const int height = m_image.height;
+    const Color offset = color - backdrop;
+    const int offsetSquared = offset.Dot(offset);
+    const double tolerance = kMixedWidths * m_noise;
+    int most = 0;
+    for (int i = kProbesPerRing; i < kProbes; ++i) {
+        const PlacedProbe& probe = m_probes[i];
+        const int at =
+            std::clamp(y + probe.down, 0, height - 1) * width + std::clamp(x + probe.right, 0, width - 1);
+        const int pale = m_pale[at];
+        if (pale == 0)
+            continue;
+        const Color subject = ColorOf(m_image.pixels[at]);
+        if (MixesWithSubject(subject, around))
+            continue;
+        const Color line = subject - backdrop;
+        const int along = offset.Dot(line);
+        const int lineSquared = line.Dot(line);
+        if (along <= 0 || lineSquared == 0)
+            continue;
+        const double place = std::min(static_cast<double>(along) / lineSquared, 1.0);
+        const double miss = std::sqrt(std::max(offsetSquared - place * along, 0.0));
+        if (miss <= tolerance)
+            most = std::max(most, static_cast<int>(place * pale));
+    }
+    return most;
+}
+
 // Three rings, each half as wide as the one around it and turned against it.
 void Matte::PlaceProbes()
 {
@@ -218,14 +293,15 @@ Matte::Estimate Matte::Refine(int x, int y) const
         // The test for a mixture costs the most, so it comes last.
         const int pale = PaleAlpha(color, byColor);
         const bool kept =
-            pale > byColor && (around.subjectCount <= kPaleMostSubjects || !ClearBackdropWithinReach(x, y) ||
+            pale > byColor && (around.subjectCount <= kPaleMostSubjects || !BackdropSeenWithinReach(x, y) ||
                                !MixesWithSubject(color, around));
         return FromColor(color, kept ? pale : byColor);
     }
 
     const Color backdrop = around.backdropSum.Scaled(1, around.backdropCount);
     const int least = std::max({byColor, AlphaAgainst(backdrop, color), DarkerThan(backdrop, color)});
-    const int alpha = Unmix(color, {least, backdrop}, around);
+    const int alpha =
+        std::max(Unmix(color, {least, backdrop}, around), TowardsPaleSubjects(x, y, color, backdrop, around));
     return {std::max(alpha, Protection(m_settings.protectedColors, color)), backdrop};
 }
 

@@ -419,6 +419,29 @@ TEST_F(Engine, APalerShadeOfTheBackdropIsSubjectAndAShadowIsNot)
     }
 }
 
+// Beside the backdrop, a pale shade of its hue reads as translucent by its colour and by its neighbourhood
+// alike; the same shade farther in, where no backdrop is seen, shows that it is a subject.
+TEST_F(Engine, APaleShadeBesideTheBackdropIsAsOpaqueAsFartherIn)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 60;
+    constexpr COLORREF kSky = RGB(44, 62, 100);
+    constexpr COLORREF kHalfway = RGB(37, 68, 147);
+    ASSERT_TRUE(engine.SetSettings("backdrop=30,75,195"));
+    std::vector<COLORREF> colors;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            colors.push_back(x < 50 ? kBlueScreen : x == 50 ? kHalfway : kSky);
+    }
+    const Bytes alpha = Key(Wide(colors), kWidth).alpha;
+    const int row = kHeight / 2 * kWidth;
+    EXPECT_EQ(alpha[row + 100], 255);
+    for (int x = 53; x < 60; ++x)
+        EXPECT_EQ(alpha[row + x], 255) << x;
+    EXPECT_GT(alpha[row + 50], 0);
+    EXPECT_EQ(alpha[row + 45], 0);
+}
+
 TEST_F(Engine, ExtremeSettingsKeepEveryGreyOpaque)
 {
     std::vector<COLORREF> colors;
