@@ -18,6 +18,8 @@ enum Kind : std::uint8_t
     kEdge = kSubject | kBackdrop,
     /// Backdrop, plainly or through something translucent that is no pale shade of its hue.
     kSeenBackdrop = 4,
+    /// A pale shade of the backdrop's hue that is a subject.
+    kPaleSubject = 8,
 };
 
 bool IsEdge(std::uint8_t kinds)
@@ -66,8 +68,8 @@ void Matte::Prepare(const Settings& settings, const Image& image, std::optional<
         }
     }
     FindPaleShades();
-    FindEdges();
     FindPaleSubjects();
+    FindEdges();
     PlaceProbes();
     SplitChannels();
 }
@@ -107,11 +109,13 @@ void Matte::FindEdges()
     for (int y = 0; y < m_image.height; ++y) {
         const std::uint8_t* const alpha = &m_alpha[y * width];
         const std::uint8_t* const pale = &m_pale[y * width];
+        const std::uint8_t* const paleSubjects = &m_paleSubjects[y * m_paleStride];
         std::uint8_t* const kinds = &m_nearby[(y + m_reach) * m_nearbyStride + m_reach];
         for (int x = 0; x < width; ++x)
             kinds[x] = (alpha[x] > kNotNoise ? kSubject : 0) |
                        (alpha[x] < kOpaque - kNotNoise ? kBackdrop : 0) |
-                       (alpha[x] < kOpaque - kNotNoise && pale[x] == 0 ? kSeenBackdrop : 0);
+                       (alpha[x] < kOpaque - kNotNoise && pale[x] == 0 ? kSeenBackdrop : 0) |
+                       (paleSubjects[x] != 0 ? kPaleSubject : 0);
     }
     SpreadBits(m_nearby, 1, 2 * m_reach + 1);
     SpreadBits(m_nearby, m_nearbyStride, 2 * m_reach + 1);
@@ -197,6 +201,11 @@ void Matte::SolveRow(int y, int first, int end, std::uint8_t* alpha)
 bool Matte::BackdropSeenWithinReach(int x, int y) const
 {
     return (m_nearby[y * m_nearbyStride + x] & kSeenBackdrop) != 0;
+}
+
+bool Matte::PaleSubjectWithinReach(int x, int y) const
+{
+    return (m_nearby[y * m_nearbyStride + x] & kPaleSubject) != 0;
 }
 
 /// With no backdrop in sight, all of the colour's share is taken to be backdrop.

@@ -48,10 +48,11 @@ private:
     void FindEdges();
     /// Whether backdrop is seen within reach, plainly or through a veil.
     bool BackdropSeenWithinReach(int x, int y) const;
+    bool PaleSubjectWithinReach(int x, int y) const;
     void PlaceProbes();
     /// Judges each pixel that its colour leaves translucent by that colour alone: whether it is a pale shade.
     void FindPaleShades();
-    /// Keeps the pale shades that are subjects beyond doubt: no backdrop is seen near them.
+    /// Finds the pale shades that are subjects beyond doubt: no backdrop is seen within half the reach.
     void FindPaleSubjects();
     /// The opacity that a pale subject within half the reach gives a pixel on the line from the backdrop to
     /// it.
@@ -103,8 +104,9 @@ private:
     /// For each pixel, the opacity that it has as a pale shade of the backdrop's hue, or 0; once the edges
     /// are found, only where no backdrop is seen within half the reach.
     std::vector<std::uint8_t> m_pale;
-    /// Whether backdrop is seen within half the reach, as `m_nearby` is laid out.
-    std::vector<std::uint8_t> m_seenNear;
+    /// Whether each pixel is such a subject, in rows of `m_paleStride`.
+    std::vector<std::uint8_t> m_paleSubjects;
+    int m_paleStride = 0;
 
     /// The image's channels apart, which the probes of a row read side by side.
     std::vector<std::uint8_t> m_red;

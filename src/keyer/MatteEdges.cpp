@@ -120,7 +120,7 @@ void Matte::FindPaleShades()
     m_pale.assign(m_alpha.size(), 0);
     for (std::size_t i = 0; m_reach > 0 && i < m_pale.size(); ++i) {
         const int alpha = m_alpha[i];
-        if (alpha == 0 || alpha == kOpaque)
+        if (alpha <= kNotNoise || alpha == kOpaque)
             continue;
         const int pale = PaleAlpha(ColorOf(m_image.pixels[i]), alpha);
         m_pale[i] = static_cast<std::uint8_t>(pale > alpha ? pale : 0);
@@ -128,30 +128,31 @@ void Matte::FindPaleShades()
 }
 
 // Backdrop seen within half the reach could make a pale shade a mixture with it. The probes of the inner
-// rings, at most half the reach away, can then rely on what is left, and nothing beyond the reach counts.
+// rings, at most half the reach away, can rely on the shades that are left, so nothing beyond the reach
+// counts.
 void Matte::FindPaleSubjects()
 {
-    if (m_reach == 0)
-        return;
     const int width = m_image.width;
     const int height = m_image.height;
     const int half = m_reach / 2;
-    const int stride = width + half;
-    m_seenNear.assign(static_cast<std::size_t>(stride) * (height + half), 0);
+    m_paleStride = width + half;
+    m_paleSubjects.assign(static_cast<std::size_t>(m_paleStride) * (height + half), 0);
+    if (m_reach == 0)
+        return;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* const alpha = &m_alpha[y * width];
         const std::uint8_t* const pale = &m_pale[y * width];
-        std::uint8_t* const seen = &m_seenNear[(y + half) * stride + half];
+        std::uint8_t* const seen = &m_paleSubjects[(y + half) * m_paleStride + half];
         for (int x = 0; x < width; ++x)
             seen[x] = alpha[x] < kOpaque - kNotNoise && pale[x] == 0;
     }
-    SpreadBits(m_seenNear, 1, 2 * half + 1);
-    SpreadBits(m_seenNear, stride, 2 * half + 1);
+    SpreadBits(m_paleSubjects, 1, 2 * half + 1);
+    SpreadBits(m_paleSubjects, m_paleStride, 2 * half + 1);
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* const pale = &m_pale[y * width];
-        const std::uint8_t* const seen = &m_seenNear[y * stride];
+        const std::uint8_t* const pale = &m_pale[y * width];
+        std::uint8_t* const subjects = &m_paleSubjects[y * m_paleStride];
         for (int x = 0; x < width; ++x)
-            pale[x] = seen[x] ? 0 : pale[x];
+            subjects[x] = pale[x] != 0 && subjects[x] == 0;
     }
 }
 
@@ -160,6 +161,8 @@ void Matte::FindPaleSubjects()
 /// mixture of another subject in sight, a colour on the line from the backdrop to it is a mixture of the two.
 int Matte::TowardsPaleSubjects(int x, int y, Color color, Color backdrop, const Surroundings& around) const
 {
+    if (!PaleSubjectWithinReach(x, y))
+        return 0;
     const int width = m_image.width;
     const int height = m_image.height;
     const Color offset = color - backdrop;
@@ -167,12 +170,12 @@ int Matte::TowardsPaleSubjects(int x, int y, Color color, Color backdrop, const 
     const double tolerance = kMixedWidths * m_noise;
     int most = 0;
     for (int i = kProbesPerRing; i < kProbes; ++i) {
-        const PlacedProbe& probe = m_probes[i];
-        const int at =
-            std::clamp(y + probe.down, 0, height - 1) * width + std::clamp(x + probe.right, 0, width - 1);
-        const int pale = m_pale[at];
-        if (pale == 0)
+        const int right = std::clamp(x + m_probes[i].right, 0, width - 1);
+        const int down = std::clamp(y + m_probes[i].down, 0, height - 1);
+        if (!m_paleSubjects[down * m_paleStride + right])
             continue;
+        const int at = down * width + right;
+        const int pale = m_pale[at];
         const Color subject = ColorOf(m_image.pixels[at]);
         if (MixesWithSubject(subject, around))
             continue;
@@ -291,7 +294,8 @@ Matte::Estimate Matte::Refine(int x, int y) const
     const Surroundings around = Around(x, y);
     if (around.backdropCount == 0) {
         // The test for a mixture costs the most, so it comes last.
-        const int pale = PaleAlpha(color, byColor);
+        const int pale = byColor <= kNotNoise ? PaleAlpha(color, byColor)
+                                              : std::max<int>(m_pale[y * m_image.width + x], byColor);
         const bool kept =
             pale > byColor && (around.subjectCount <= kPaleMostSubjects || !BackdropSeenWithinReach(x, y) ||
                                !MixesWithSubject(color, around));
@@ -361,9 +365,12 @@ int Matte::PaleAlpha(Color color, int alpha) const
     if (alpha == 0 || alpha == kOpaque)
         return alpha;
     const Screen& screen = ScreenFor(m_screens, color);
-    const int greyAlpha = screen.GreyAlpha(color);
+    const std::int16_t grey = screen.Grey(color);
+    if (grey <= kFreeWidths * m_noise)
+        return alpha;
+    const int greyAlpha = screen.GreyAlphaOf(grey);
     const int veilAlpha = greyAlpha > kPaleGreyAlpha ? greyAlpha * kFull / kPaleLeastWhite : greyAlpha;
-    if (screen.Grey(color) <= kFreeWidths * m_noise || veilAlpha >= kOpaque)
+    if (veilAlpha >= kOpaque)
         return alpha;
     // The backdrop that would lie behind it, if the grey were that veil's.
     const int behind = std::max<int>(screen.Share(color), 0) * kOpaque / (kOpaque - veilAlpha);
