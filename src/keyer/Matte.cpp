@@ -16,7 +16,7 @@ enum Kind : std::uint8_t
     kSubject = 1,
     kBackdrop = 2,
     kEdge = kSubject | kBackdrop,
-    /// Backdrop, plainly or through something translucent that is no pale shade of its hue.
+    /// Backdrop, plainly or through something translucent that is not judged a pale shade of its hue.
     kSeenBackdrop = 4,
     /// A pale shade of the backdrop's hue that is a subject.
     kPaleSubject = 8,

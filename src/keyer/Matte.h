@@ -50,7 +50,8 @@ private:
     bool BackdropSeenWithinReach(int x, int y) const;
     bool PaleSubjectWithinReach(int x, int y) const;
     void PlaceProbes();
-    /// Judges each pixel that its colour leaves translucent by that colour alone: whether it is a pale shade.
+    /// Judges each pixel that its colour leaves more than faintly opaque and not wholly so: whether it is a pale
+    /// shade. One that is nearly backdrop is left to be judged where it is refined.
     void FindPaleShades();
     /// Finds the pale shades that are subjects beyond doubt: no backdrop is seen within half the reach.
     void FindPaleSubjects();
