@@ -111,11 +111,13 @@ void Matte::FindEdges()
         const std::uint8_t* const pale = &m_pale[y * width];
         const std::uint8_t* const paleSubjects = &m_paleSubjects[y * m_paleStride];
         std::uint8_t* const kinds = &m_nearby[(y + m_reach) * m_nearbyStride + m_reach];
-        for (int x = 0; x < width; ++x)
-            kinds[x] = (alpha[x] > kNotNoise ? kSubject : 0) |
-                       (alpha[x] < kOpaque - kNotNoise ? kBackdrop : 0) |
-                       (alpha[x] < kOpaque - kNotNoise && pale[x] == 0 ? kSeenBackdrop : 0) |
-                       (paleSubjects[x] != 0 ? kPaleSubject : 0);
+#pragma GCC ivdep
+        for (int x = 0; x < width; ++x) {
+            const int backdrop = alpha[x] < kOpaque - kNotNoise;
+            kinds[x] = static_cast<std::uint8_t>((alpha[x] > kNotNoise) * kSubject | backdrop * kBackdrop |
+                                                 (backdrop & (pale[x] == 0)) * kSeenBackdrop |
+                                                 (paleSubjects[x] != 0) * kPaleSubject);
+        }
     }
     SpreadBits(m_nearby, 1, 2 * m_reach + 1);
     SpreadBits(m_nearby, m_nearbyStride, 2 * m_reach + 1);

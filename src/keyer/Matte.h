@@ -50,8 +50,8 @@ private:
     bool BackdropSeenWithinReach(int x, int y) const;
     bool PaleSubjectWithinReach(int x, int y) const;
     void PlaceProbes();
-    /// Judges each pixel that its colour leaves more than faintly opaque and not wholly so: whether it is a pale
-    /// shade. One that is nearly backdrop is left to be judged where it is refined.
+    /// Judges each pixel that its colour leaves more than faintly opaque and not wholly so: whether it is a
+    /// pale shade. One that is nearly backdrop is left to be judged where it is refined.
     void FindPaleShades();
     /// Finds the pale shades that are subjects beyond doubt: no backdrop is seen within half the reach.
     void FindPaleSubjects();
@@ -102,9 +102,10 @@ private:
     std::vector<std::uint8_t> m_nearby;
     int m_nearbyStride = 0;
 
-    /// For each pixel, the opacity that it has as a pale shade of the backdrop's hue, or 0; once the edges
-    /// are found, only where no backdrop is seen within half the reach.
+    /// For each pixel, the opacity that it has as a pale shade of the backdrop's hue, or 0; and whether any
+    /// has.
     std::vector<std::uint8_t> m_pale;
+    bool m_anyPale = false;
     /// Whether each pixel is such a subject, in rows of `m_paleStride`.
     std::vector<std::uint8_t> m_paleSubjects;
     int m_paleStride = 0;

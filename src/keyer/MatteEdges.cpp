@@ -27,7 +27,7 @@ constexpr int kTextureAlpha = 12;
 /// least as brightly as the dimmest explains it. The grey is taken to be a white veil's; where it vouches for
 /// more opacity than this, a veil as dim as this share of white is also tried, which needs a brighter
 /// backdrop. And only if few probes found an opaque subject, as they do in the soft edge of one, or the
-/// colour is no mixture with those they found, or no backdrop lies within reach for it to be mixed with.
+/// colour is no mixture with those they found, or no backdrop is seen within reach for it to be mixed with.
 constexpr int kPaleGreyAlpha = 80;
 constexpr int kPaleLeastWhite = 500;
 constexpr int kPaleMostSubjects = 4;
@@ -118,12 +118,16 @@ void ProbeAlongPlain(const RowToProbe& row, ProbeOffsets offsets, ProbeOffsets h
 void Matte::FindPaleShades()
 {
     m_pale.assign(m_alpha.size(), 0);
+    m_anyPale = false;
     for (std::size_t i = 0; m_reach > 0 && i < m_pale.size(); ++i) {
         const int alpha = m_alpha[i];
         if (alpha <= kNotNoise || alpha == kOpaque)
             continue;
         const int pale = PaleAlpha(ColorOf(m_image.pixels[i]), alpha);
-        m_pale[i] = static_cast<std::uint8_t>(pale > alpha ? pale : 0);
+        if (pale > alpha) {
+            m_pale[i] = static_cast<std::uint8_t>(pale);
+            m_anyPale = true;
+        }
     }
 }
 
@@ -137,22 +141,24 @@ void Matte::FindPaleSubjects()
     const int half = m_reach / 2;
     m_paleStride = width + half;
     m_paleSubjects.assign(static_cast<std::size_t>(m_paleStride) * (height + half), 0);
-    if (m_reach == 0)
+    if (!m_anyPale)
         return;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* const alpha = &m_alpha[y * width];
         const std::uint8_t* const pale = &m_pale[y * width];
         std::uint8_t* const seen = &m_paleSubjects[(y + half) * m_paleStride + half];
+#pragma GCC ivdep
         for (int x = 0; x < width; ++x)
-            seen[x] = alpha[x] < kOpaque - kNotNoise && pale[x] == 0;
+            seen[x] = static_cast<std::uint8_t>((alpha[x] < kOpaque - kNotNoise) & (pale[x] == 0));
     }
     SpreadBits(m_paleSubjects, 1, 2 * half + 1);
     SpreadBits(m_paleSubjects, m_paleStride, 2 * half + 1);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* const pale = &m_pale[y * width];
         std::uint8_t* const subjects = &m_paleSubjects[y * m_paleStride];
+#pragma GCC ivdep
         for (int x = 0; x < width; ++x)
-            subjects[x] = pale[x] != 0 && subjects[x] == 0;
+            subjects[x] = static_cast<std::uint8_t>((pale[x] != 0) & (subjects[x] == 0));
     }
 }
 
