@@ -58,25 +58,38 @@ const bench::Case mask("archive: 100 images share a mask", [] {
     bench::Figure(sizeOf(100) / sizeOf(1), "x", bench::AtMost(2), "size, against one image");
 });
 
-/// `create` answers an empty storage, and `open` the one that was created last.
+/// `create` answers an empty storage, and `open` the one that was created last. Neither is timed, nor is the
+/// freeing of what an earlier run stored: they are the host's work. The two sizes take turns.
 void TimeGrowth(auto create, auto open, bench::Goal savingGoal, bench::Goal reopeningGoal)
 {
-    const auto measure = [&](std::size_t count) {
-        std::vector<Image> pages;
-        while (pages.size() < count)
-            Place(pages.emplace_back(Composite(8, 8)), SolidImage(kRed), PixelFrame({0, 0, 8, 8}));
-        const auto reopen = [&] {
-            const Archive archive = ArchiveIn(open());
-            for (std::size_t i = 0; i < count; ++i)
+    constexpr std::size_t kCounts[] = {100, 1000};
+    std::vector<std::vector<Image>> pages(std::size(kCounts));
+    for (std::size_t size = 0; size < pages.size(); ++size) {
+        while (pages[size].size() < kCounts[size])
+            Place(pages[size].emplace_back(Composite(8, 8)), SolidImage(kRed), PixelFrame({0, 0, 8, 8}));
+    }
+    ComPtr<IStorage> storage;
+    std::vector<std::function<void()>> saving, reopening;
+    for (const std::vector<Image>& few : pages) {
+        saving.push_back([&] { Store(few, std::exchange(storage, {})); });
+        reopening.push_back([&] {
+            const Archive archive = ArchiveIn(std::exchange(storage, {}));
+            for (std::size_t i = 0; i < few.size(); ++i)
                 ImageIn(archive, Named(std::to_wstring(i).c_str()));
-        };
-        const bench::Timing saving = bench::Time([&] { Store(pages, create()); });
-        return std::pair(saving, bench::Time(reopen));
-    };
-    const auto [saveFew, reopenFew] = measure(100);
-    const auto [saveMany, reopenMany] = measure(1000);
-    bench::Against(saveMany, saveFew, savingGoal, "saving");
-    bench::Against(reopenMany, reopenFew, reopeningGoal, "reopening");
+        });
+    }
+    const std::vector<bench::Timing> saved = bench::TimeByTurns(saving, [&](std::size_t) {
+        storage = nullptr;
+        storage = create();
+    });
+    // Each run reads what was stored just before it.
+    const std::vector<bench::Timing> reopened = bench::TimeByTurns(reopening, [&](std::size_t size) {
+        storage = nullptr;
+        Store(pages[size], create());
+        storage = open();
+    });
+    bench::Against(saved[1], saved[0], savingGoal, "saving");
+    bench::Against(reopened[1], reopened[0], reopeningGoal, "reopening");
 }
 
 const bench::Case inFile("archive: 1,000 pages against 100 in a file", [] {

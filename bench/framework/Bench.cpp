@@ -107,6 +107,37 @@ try {
     return EXIT_FAILURE;
 }
 
+std::vector<Timing> TimeRuns(const std::vector<std::function<void()>>& works,
+                             const std::function<void(std::size_t)>& prepare,
+                             const std::function<void()>& freshen)
+{
+    std::vector<std::vector<double>> cold(works.size());
+    std::vector<std::vector<double>> warm(works.size());
+    std::vector<Timing> timings(works.size());
+    for (int run = 0; run < kRuns; ++run) {
+        for (std::size_t which = 0; which < works.size(); ++which) {
+            // A warm run follows a run of the same work, whose blocks it finds.
+            for (const Memory memory : {Memory::Cold, Memory::Warm}) {
+                prepare(which);
+                if (memory == Memory::Cold) {
+                    UseFreshMemory();
+                    freshen();
+                }
+                TakeTurn(memory);
+                const double before = Counters().WorkingSetSize;
+                (memory == Memory::Cold ? cold : warm)[which].push_back(Seconds(works[which]));
+                if (run == 0 && memory == Memory::Cold)
+                    timings[which].peakBytes = Counters().PeakWorkingSetSize - before;
+            }
+        }
+    }
+    for (std::size_t which = 0; which < works.size(); ++which) {
+        timings[which].seconds = Median(warm[which]);
+        timings[which].coldSeconds = Median(cold[which]);
+    }
+    return timings;
+}
+
 } // namespace
 
 Case::Case(const char* name, void (*run)())
@@ -117,25 +148,15 @@ Case::Case(const char* name, void (*run)())
 Timing Time(const std::function<void()>& work, const std::function<void()>& prepare,
             const std::function<void()>& freshen)
 {
-    std::vector<double> cold;
-    std::vector<double> warm;
-    double peakBytes = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        // A warm run follows a run of the same work, whose blocks it finds.
-        for (const Memory memory : {Memory::Cold, Memory::Warm}) {
-            prepare();
-            if (memory == Memory::Cold) {
-                UseFreshMemory();
-                freshen();
-            }
-            TakeTurn(memory);
-            const double before = Counters().WorkingSetSize;
-            (memory == Memory::Cold ? cold : warm).push_back(Seconds(work));
-            if (run == 0 && memory == Memory::Cold)
-                peakBytes = Counters().PeakWorkingSetSize - before;
-        }
-    }
-    return {Median(warm), Median(cold), peakBytes};
+    return TimeRuns(
+               {work}, [&](std::size_t) { prepare(); }, freshen)
+        .front();
+}
+
+std::vector<Timing> TimeByTurns(const std::vector<std::function<void()>>& works,
+                                const std::function<void(std::size_t)>& prepare)
+{
+    return TimeRuns(works, prepare, [] {});
 }
 
 void AgainstPillow(Timing ours, Goal goal, const std::string& detail)

@@ -16,6 +16,7 @@
 #include <limits>
 #include <source_location>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -53,6 +54,11 @@ struct Timing
 Timing Time(
     const std::function<void()>& work, const std::function<void()>& prepare = [] {},
     const std::function<void()>& freshen = [] {});
+
+/// As `Time`, for several works whose runs take turns, so that a slower spell of the machine falls on each of
+/// them alike. `prepare` is given the number of the work.
+std::vector<Timing> TimeByTurns(const std::vector<std::function<void()>>& works,
+                                const std::function<void(std::size_t)>& prepare);
 
 // Each of these adds a row to the table. A detail is appended to the case's name, to tell its rows apart.
 

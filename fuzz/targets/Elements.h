@@ -11,8 +11,21 @@
 
 namespace fuzz {
 
-/// By path. That of a storage ends with a slash, and its bytes are its class identifier.
-using Elements = std::map<std::wstring, std::shared_ptr<Bytes>>;
+/// A storage in memory, as a tree: each storage has its own elements by name, each a stream or a storage.
+struct Elements
+{
+    /// Empty until a class is set, then its identifier.
+    std::shared_ptr<Bytes> classId = std::make_shared<Bytes>();
+    std::map<std::wstring, std::shared_ptr<Bytes>> streams;
+    std::map<std::wstring, std::shared_ptr<Elements>> storages;
+};
+
+/// Every element by its path from the root, which is "/". That of a storage ends with a slash, and its bytes
+/// are its class identifier.
+using Paths = std::map<std::wstring, std::shared_ptr<Bytes>>;
+Paths PathsOf(const Elements& elements);
+/// Elements whose storage is not listed are left out.
+Elements ElementsAt(const Paths& paths);
 
 /// A storage over the elements, which must outlive it.
 test::ComPtr<IStorage> StorageOver(Elements& elements);

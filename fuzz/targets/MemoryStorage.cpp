@@ -89,11 +89,11 @@ private:
     std::uint64_t m_position = 0;
 };
 
-/// Delivers one name at a time.
-class StreamNames final : public qel::SimpleObject<IEnumSTATSTG>
+/// Delivers one element at a time.
+class ElementNames final : public qel::SimpleObject<IEnumSTATSTG>
 {
 public:
-    explicit StreamNames(std::vector<std::wstring> names) : m_names(std::move(names)) {}
+    explicit ElementNames(std::vector<std::pair<std::wstring, DWORD>> names) : m_names(std::move(names)) {}
 
     STDMETHODIMP Next(ULONG, STATSTG* status, ULONG* fetched) override
     {
@@ -101,9 +101,9 @@ public:
             *fetched = !m_names.empty();
         if (m_names.empty())
             return S_FALSE;
-        const std::size_t size = (m_names.back().size() + 1) * sizeof(wchar_t);
-        *status = {static_cast<wchar_t*>(std::memcpy(CoTaskMemAlloc(size), m_names.back().c_str(), size)),
-                   STGTY_STREAM};
+        const auto& [name, type] = m_names.back();
+        const std::size_t size = (name.size() + 1) * sizeof(wchar_t);
+        *status = {static_cast<wchar_t*>(std::memcpy(CoTaskMemAlloc(size), name.c_str(), size)), type};
         m_names.pop_back();
         return S_OK;
     }
@@ -113,79 +113,73 @@ public:
     STDMETHODIMP Clone(IEnumSTATSTG**) override { return E_NOTIMPL; }
 
 private:
-    std::vector<std::wstring> m_names;
+    std::vector<std::pair<std::wstring, DWORD>> m_names;
 };
 
+/// Holds its own elements only, as a storage in memory would: what a call costs does not depend on how many
+/// elements other storages hold.
 class Storage final : public qel::SimpleObject<IStorage>
 {
 public:
-    Storage(Elements& elements, std::wstring path) : m_elements(elements), m_path(std::move(path))
-    {
-        m_elements.try_emplace(m_path, std::make_shared<Bytes>());
-    }
+    explicit Storage(std::shared_ptr<Elements> elements) : m_elements(std::move(elements)) {}
 
     STDMETHODIMP CreateStream(LPCOLESTR name, DWORD, DWORD, DWORD, IStream** out) override
     {
         DestroyElement(name);
-        return HandOutNew<Stream>(out, m_elements[m_path + name] = std::make_shared<Bytes>());
+        return HandOutNew<Stream>(out, m_elements->streams[name] = std::make_shared<Bytes>());
     }
 
     STDMETHODIMP OpenStream(LPCOLESTR name, void*, DWORD, DWORD, IStream** out) override
     {
-        const auto found = m_elements.find(m_path + name);
+        const auto found = m_elements->streams.find(name);
         *out = nullptr;
-        return found != m_elements.end() ? HandOutNew<Stream>(out, found->second) : STG_E_FILENOTFOUND;
+        return found != m_elements->streams.end() ? HandOutNew<Stream>(out, found->second)
+                                                  : STG_E_FILENOTFOUND;
     }
 
     STDMETHODIMP CreateStorage(LPCOLESTR name, DWORD, DWORD, DWORD, IStorage** out) override
     {
         DestroyElement(name);
-        return HandOutNew<Storage>(out, m_elements, m_path + name + L'/');
+        return HandOutNew<Storage>(out, m_elements->storages[name] = std::make_shared<Elements>());
     }
 
     STDMETHODIMP OpenStorage(LPCOLESTR name, IStorage*, DWORD, SNB, DWORD, IStorage** out) override
     {
-        const std::wstring path = m_path + name + L'/';
+        const auto found = m_elements->storages.find(name);
         *out = nullptr;
-        return m_elements.contains(path) ? HandOutNew<Storage>(out, m_elements, path) : STG_E_FILENOTFOUND;
+        return found != m_elements->storages.end() ? HandOutNew<Storage>(out, found->second)
+                                                   : STG_E_FILENOTFOUND;
     }
 
     STDMETHODIMP DestroyElement(LPCOLESTR name) override
     {
-        const std::wstring stream = m_path + name;
-        const std::wstring storage = stream + L'/';
-        const std::size_t count = m_elements.size();
-        m_elements.erase(stream);
-        for (auto part = m_elements.lower_bound(storage);
-             part != m_elements.end() && part->first.starts_with(storage);)
-            part = m_elements.erase(part);
-        return m_elements.size() < count ? S_OK : STG_E_FILENOTFOUND;
+        const bool stream = m_elements->streams.erase(name);
+        const bool storage = m_elements->storages.erase(name);
+        return stream || storage ? S_OK : STG_E_FILENOTFOUND;
     }
 
     STDMETHODIMP EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out) override
     {
-        std::vector<std::wstring> names;
-        for (auto element = m_elements.upper_bound(m_path);
-             element != m_elements.end() && element->first.starts_with(m_path); ++element) {
-            if (const std::wstring& path = element->first; path.find(L'/', m_path.size()) == path.npos)
-                names.push_back(path.substr(m_path.size()));
-        }
-        return HandOutNew<StreamNames>(out, std::move(names));
+        std::vector<std::pair<std::wstring, DWORD>> names;
+        for (const auto& element : m_elements->streams)
+            names.emplace_back(element.first, STGTY_STREAM);
+        for (const auto& element : m_elements->storages)
+            names.emplace_back(element.first, STGTY_STORAGE);
+        return HandOutNew<ElementNames>(out, std::move(names));
     }
 
     STDMETHODIMP SetClass(REFCLSID classId) override
     {
         const auto* const first = reinterpret_cast<const BYTE*>(&classId);
-        m_elements[m_path] = std::make_shared<Bytes>(first, first + sizeof(classId));
+        m_elements->classId = std::make_shared<Bytes>(first, first + sizeof(classId));
         return S_OK;
     }
 
     STDMETHODIMP Stat(STATSTG* status, DWORD) override
     {
         *status = {.type = STGTY_STORAGE, .grfMode = STGM_READWRITE};
-        if (const auto self = m_elements.find(m_path);
-            self != m_elements.end() && self->second->size() >= sizeof(CLSID))
-            std::memcpy(&status->clsid, self->second->data(), sizeof(CLSID));
+        if (const Bytes& classId = *m_elements->classId; classId.size() >= sizeof(CLSID))
+            std::memcpy(&status->clsid, classId.data(), sizeof(CLSID));
         return S_OK;
     }
 
@@ -195,20 +189,11 @@ public:
     STDMETHODIMP Revert() override { return E_NOTIMPL; }
     STDMETHODIMP RenameElement(LPCOLESTR name, LPCOLESTR newName) override
     {
-        const std::wstring from = m_path + name;
-        const std::wstring to = m_path + newName;
-        if (m_elements.contains(to) || m_elements.contains(to + L'/'))
+        if (m_elements->streams.contains(newName) || m_elements->storages.contains(newName))
             return STG_E_FILEALREADYEXISTS;
-        // A stream is one entry, a storage one for itself and one for each element below it.
-        std::vector<std::wstring> moving;
-        if (m_elements.contains(from))
-            moving.push_back(from);
-        for (auto part = m_elements.lower_bound(from + L'/');
-             part != m_elements.end() && part->first.starts_with(from + L'/'); ++part)
-            moving.push_back(part->first);
-        for (const std::wstring& path : moving)
-            m_elements[to + path.substr(from.size())] = m_elements.extract(path).mapped();
-        return moving.empty() ? STG_E_FILENOTFOUND : S_OK;
+        return Rename(m_elements->streams, name, newName) | Rename(m_elements->storages, name, newName)
+                   ? S_OK
+                   : STG_E_FILENOTFOUND;
     }
     STDMETHODIMP SetElementTimes(LPCOLESTR, const FILETIME*, const FILETIME*, const FILETIME*) override
     {
@@ -217,15 +202,25 @@ public:
     STDMETHODIMP SetStateBits(DWORD, DWORD) override { return E_NOTIMPL; }
 
 private:
-    Elements& m_elements;
-    std::wstring m_path;
+    static bool Rename(auto& elements, LPCOLESTR name, LPCOLESTR newName)
+    {
+        auto element = elements.extract(name);
+        if (element.empty())
+            return false;
+        element.key() = newName;
+        elements.insert(std::move(element));
+        return true;
+    }
+
+    std::shared_ptr<Elements> m_elements;
 };
 
 } // namespace
 
 test::ComPtr<IStorage> StorageOver(Elements& elements)
 {
-    return qel::MakeObject<Storage>(elements, L"/").Get();
+    // The root's elements belong to the caller.
+    return qel::MakeObject<Storage>(std::shared_ptr<Elements>(std::shared_ptr<Elements>(), &elements)).Get();
 }
 
 test::ComPtr<IStream> StreamOver(std::shared_ptr<Bytes> bytes)

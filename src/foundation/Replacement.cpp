@@ -2,6 +2,7 @@
 
 #include "foundation/ArchiveStream.h"
 #include "framework/ComError.h"
+#include "framework/Handles.h"
 #include "framework/Persistence.h"
 
 #include <algorithm>
@@ -16,16 +17,32 @@ constexpr wchar_t kFreshMark = L'~';
 
 } // namespace
 
-std::set<std::wstring> ElementNames(IStorage& storage)
+namespace {
+
+template <class Names>
+Names NamesOf(IStorage& storage, bool freshOnly)
 {
     ComPtr<IEnumSTATSTG> elements;
     CheckFramework(storage.EnumElements(0, nullptr, 0, elements.Put()));
-    std::set<std::wstring> names;
+    Names names;
     for (STATSTG element; elements->Next(1, &element, nullptr) == S_OK;) {
-        names.insert(element.pwcsName);
-        CoTaskMemFree(element.pwcsName);
+        const Owned<wchar_t*, CoTaskMemFree> name(element.pwcsName);
+        if (!freshOnly || name.Get()[0] == kFreshMark)
+            names.insert(names.end(), name.Get());
     }
     return names;
+}
+
+} // namespace
+
+std::set<std::wstring> ElementNames(IStorage& storage)
+{
+    return NamesOf<std::set<std::wstring>>(storage, false);
+}
+
+std::vector<std::wstring> FreshElementNames(IStorage& storage)
+{
+    return NamesOf<std::vector<std::wstring>>(storage, true);
 }
 
 std::wstring FreshName(const std::wstring& name)

@@ -31,6 +31,8 @@ HRESULT PutInPlace(IStorage& storage, const std::wstring& name) noexcept;
 
 /// Of the elements of a storage.
 std::set<std::wstring> ElementNames(IStorage& storage);
+/// Of the elements of a storage whose names are fresh ones, in no order.
+std::vector<std::wstring> FreshElementNames(IStorage& storage);
 
 /// Writes a new record in the place of the one that a storage holds.
 class Replacement

@@ -6,6 +6,8 @@
 
 #include <objbase.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace qel {
@@ -27,10 +29,27 @@ ComPtr<Interface> Query(IUnknown* object, REFIID iid = __uuidof(Interface))
     return ComPtr<Interface>::Adopt(static_cast<Interface*>(found));
 }
 
-/// Orders identifiers byte by byte as they lie in memory, which is how stored indexes list them.
+/// Orders identifiers byte by byte as they lie in memory, which is how stored indexes list them. Sets of
+/// identifiers compare often: each half is read as a big-endian number in place of calling `memcmp`.
 struct GuidOrder
 {
-    bool operator()(REFGUID a, REFGUID b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
+    bool operator()(REFGUID a, REFGUID b) const
+    {
+        const std::uint64_t aHigh = Half(a, 0);
+        const std::uint64_t bHigh = Half(b, 0);
+        return aHigh != bHigh ? aHigh < bHigh : Half(a, 1) < Half(b, 1);
+    }
+
+private:
+    static_assert(std::endian::native == std::endian::little);
+
+    static std::uint64_t Half(REFGUID guid, int which)
+    {
+        std::uint64_t half;
+        std::memcpy(&half, reinterpret_cast<const unsigned char*>(&guid) + which * sizeof(half),
+                    sizeof(half));
+        return __builtin_bswap64(half);
+    }
 };
 
 /// The end of every QueryInterface: hands out `found`, which may be null, with a reference.

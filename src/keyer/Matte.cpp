@@ -69,6 +69,8 @@ void Matte::Prepare(const Settings& settings, const Image& given, std::optional<
         m_windowRows.fill(-1);
         m_heldFirst = m_heldEnd = 0;
     }
+    FindPaleShades();
+    FindPaleSubjects();
     FindEdges();
     PlaceProbes();
     SplitChannels();
@@ -123,10 +125,16 @@ void Matte::FindEdges()
 
     for (int y = 0; y < m_image.height; ++y) {
         const std::uint8_t* const alpha = &m_alpha[y * width];
+        const std::uint8_t* const pale = &m_pale[y * width];
+        const std::uint8_t* const paleSubjects = &m_paleSubjects[y * m_paleStride];
         std::uint8_t* const kinds = &m_nearby[(y + m_reach) * m_nearbyStride + m_reach];
-        for (int x = 0; x < width; ++x)
-            kinds[x] =
-                (alpha[x] > kNotNoise ? kSubject : 0) | (alpha[x] < kOpaque - kNotNoise ? kBackdrop : 0);
+#pragma GCC ivdep
+        for (int x = 0; x < width; ++x) {
+            const int backdrop = alpha[x] < kOpaque - kNotNoise;
+            kinds[x] = static_cast<std::uint8_t>((alpha[x] > kNotNoise) * kSubject | backdrop * kBackdrop |
+                                                 (backdrop & (pale[x] == 0)) * kSeenBackdrop |
+                                                 (paleSubjects[x] != 0) * kPaleSubject);
+        }
     }
     SpreadBits(m_nearby, 1, 2 * m_reach + 1);
     SpreadBits(m_nearby, m_nearbyStride, 2 * m_reach + 1);
@@ -156,7 +164,7 @@ void Matte::ProbeRun(int y, int x, const std::uint8_t* nearby)
     if (y < m_reach || y >= m_image.height - m_reach || x < m_reach || x >= end)
         return;
     int last = x;
-    while (last + 1 < end && nearby[last + 1] == kEdge)
+    while (last + 1 < end && IsEdge(nearby[last + 1]))
         ++last;
     ProbeRow(y, x, last);
 }
@@ -171,6 +179,7 @@ void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject)
     const Pixel* const pixels = m_image.Row(y);
     const std::uint8_t* const byColor = &m_alpha[y * width];
     const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
+    const std::uint8_t* const pale = &m_pale[y * width];
 
     m_probedFirst = 0;
     m_probedLast = -1;
@@ -183,7 +192,8 @@ void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject)
     if (subject) {
         for (int x = 0; x < width; ++x) {
             const Color color = ColorOf(pixels[x]);
-            const Estimate estimate = nearby[x] == kEdge ? refine(x) : FromColor(color, byColor[x]);
+            const Estimate estimate =
+                IsEdge(nearby[x]) ? refine(x) : FromColor(color, std::max(byColor[x], pale[x]));
             alpha[x] = m_levels[estimate.alpha];
             subject[x] = Subject(color, estimate);
         }
@@ -200,18 +210,29 @@ void Matte::SolveRow(int y, int first, int end, std::uint8_t* alpha)
     }
     const std::uint8_t* const byColor = &m_alpha[y * m_image.width];
     const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
+    const std::uint8_t* const pale = &m_pale[y * m_image.width];
     m_probedFirst = 0;
     m_probedLast = -1;
     const std::uint8_t* const levels = m_levels.data();
     for (int x = first; x < end; ++x) {
-        if (nearby[x] != kEdge) {
-            *alpha++ = levels[byColor[x]];
+        if (!IsEdge(nearby[x])) {
+            *alpha++ = levels[std::max(byColor[x], pale[x])];
             continue;
         }
         if (x > m_probedLast)
             ProbeRun(y, x, nearby);
         *alpha++ = levels[Refine(x, y).alpha];
     }
+}
+
+bool Matte::BackdropSeenWithinReach(int x, int y) const
+{
+    return (m_nearby[y * m_nearbyStride + x] & kSeenBackdrop) != 0;
+}
+
+bool Matte::PaleSubjectWithinReach(int x, int y) const
+{
+    return (m_nearby[y * m_nearbyStride + x] & kPaleSubject) != 0;
 }
 
 /// With no backdrop in sight, all of the colour's share is taken to be backdrop.

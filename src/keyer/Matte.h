@@ -35,7 +35,13 @@ private:
         kSubject = 1,
         kBackdrop = 2,
         kEdge = kSubject | kBackdrop,
+        /// Backdrop, plainly or through something translucent that is not judged a pale shade of its hue.
+        kSeenBackdrop = 4,
+        /// A pale shade of the backdrop's hue that is a subject.
+        kPaleSubject = 8,
     };
+
+    static bool IsEdge(std::uint8_t kinds) { return (kinds & kEdge) == kEdge; }
 
     static constexpr int kProbes = 24;
     /// How far the step that evens out soft pixels looks: the windows of 3 by 3 that hold a pixel.
@@ -77,7 +83,18 @@ private:
     /// Keys the pixels from `first` on, counting in rows from the top.
     void KeyByColor(int first, int count);
     void FindEdges();
+    /// Whether backdrop is seen within reach, plainly or through a veil.
+    bool BackdropSeenWithinReach(int x, int y) const;
+    bool PaleSubjectWithinReach(int x, int y) const;
     void PlaceProbes();
+    /// Judges each pixel that its colour leaves more than faintly opaque and not wholly so: whether it is a
+    /// pale shade. One that is nearly backdrop is left to be judged where it is refined.
+    void FindPaleShades();
+    /// Finds the pale shades that are subjects beyond doubt: no backdrop is seen within half the reach.
+    void FindPaleSubjects();
+    /// The opacity that a pale subject within half the reach gives a pixel on the line from the backdrop to
+    /// it.
+    int TowardsPaleSubjects(int x, int y, Color color, Color backdrop, const Surroundings& around) const;
     void SplitChannels();
 
     /// Probes a row's pixels from `first` to `last`, which must lie a reach from every side, all at once.
@@ -161,6 +178,14 @@ private:
     /// The kinds of pixel within reach of each pixel, in rows of `m_nearbyStride`.
     std::vector<std::uint8_t> m_nearby;
     int m_nearbyStride = 0;
+
+    /// For each pixel, the opacity that it has as a pale shade of the backdrop's hue, or 0; and whether any
+    /// has.
+    std::vector<std::uint8_t> m_pale;
+    bool m_anyPale = false;
+    /// Whether each pixel is such a subject, in rows of `m_paleStride`.
+    std::vector<std::uint8_t> m_paleSubjects;
+    int m_paleStride = 0;
 
     /// The image's channels apart, which the probes of a row read side by side.
     std::vector<std::uint8_t> m_red;

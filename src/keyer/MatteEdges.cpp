@@ -3,6 +3,7 @@
 
 #include "keyer/Matte.h"
 
+#include "keyer/Bits.h"
 #include "keyer/Forms.h"
 
 #include "framework/Numbers.h"
@@ -22,10 +23,13 @@ constexpr int kFreeWidths = 2;
 constexpr int kStrandWidths = 4;
 /// The texture of a subject explains this much transparency as well as the backdrop does.
 constexpr int kTextureAlpha = 12;
-/// A colour paler than the dimmest backdrop counts as a subject only if the grey vouches for less opacity
-/// than this, for a white veil is just as pale; and only if few probes found an opaque subject, as they do in
-/// the soft edge of one, or the colour is no mixture with those they found.
+/// A colour paler than the dimmest backdrop counts as a subject only if no veil before a backdrop lit at
+/// least as brightly as the dimmest explains it. The grey is taken to be a white veil's; where it vouches for
+/// more opacity than this, a veil as dim as this share of white is also tried, which needs a brighter
+/// backdrop. And only if few probes found an opaque subject, as they do in the soft edge of one, or the
+/// colour is no mixture with those they found, or no backdrop is seen within reach for it to be mixed with.
 constexpr int kPaleGreyAlpha = 80;
+constexpr int kPaleLeastWhite = 500;
 constexpr int kPaleMostSubjects = 4;
 /// The share of the dimmest backdrop, in thousandths, over which such a colour turns opaque.
 constexpr int kPaleRamp = 100;
@@ -110,6 +114,89 @@ void ProbeAlongPlain(const RowToProbe& row, ProbeOffsets offsets, ProbeOffsets h
 }
 
 } // namespace
+
+void Matte::FindPaleShades()
+{
+    m_pale.assign(m_alpha.size(), 0);
+    m_anyPale = false;
+    for (std::size_t i = 0; m_reach > 0 && i < m_pale.size(); ++i) {
+        const int alpha = m_alpha[i];
+        if (alpha <= kNotNoise || alpha == kOpaque)
+            continue;
+        const int pale = PaleAlpha(ColorOf(m_image.pixels[i]), alpha);
+        if (pale > alpha) {
+            m_pale[i] = static_cast<std::uint8_t>(pale);
+            m_anyPale = true;
+        }
+    }
+}
+
+// Backdrop seen within half the reach could make a pale shade a mixture with it. The probes of the inner
+// rings, at most half the probes' radius away, can rely on the shades that are left, so nothing beyond the
+// reach counts.
+void Matte::FindPaleSubjects()
+{
+    const int width = m_image.width;
+    const int height = m_image.height;
+    const int half = m_reach - (m_probeRadius + 1) / 2;
+    m_paleStride = width + half;
+    m_paleSubjects.assign(static_cast<std::size_t>(m_paleStride) * (height + half), 0);
+    if (!m_anyPale)
+        return;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* const alpha = &m_alpha[y * width];
+        const std::uint8_t* const pale = &m_pale[y * width];
+        std::uint8_t* const seen = &m_paleSubjects[(y + half) * m_paleStride + half];
+#pragma GCC ivdep
+        for (int x = 0; x < width; ++x)
+            seen[x] = static_cast<std::uint8_t>((alpha[x] < kOpaque - kNotNoise) & (pale[x] == 0));
+    }
+    SpreadBits(m_paleSubjects, 1, 2 * half + 1);
+    SpreadBits(m_paleSubjects, m_paleStride, 2 * half + 1);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* const pale = &m_pale[y * width];
+        std::uint8_t* const subjects = &m_paleSubjects[y * m_paleStride];
+#pragma GCC ivdep
+        for (int x = 0; x < width; ++x)
+            subjects[x] = static_cast<std::uint8_t>((pale[x] != 0) & (subjects[x] == 0));
+    }
+}
+
+/// A bluish sky before blue, say, reads as translucent by its colour wherever the backdrop is in sight, as a
+/// dark subject's soft edge would. But where the same colour lies farther in and is a subject, and is no
+/// mixture of another subject in sight, a colour on the line from the backdrop to it is a mixture of the two.
+int Matte::TowardsPaleSubjects(int x, int y, Color color, Color backdrop, const Surroundings& around) const
+{
+    if (!PaleSubjectWithinReach(x, y))
+        return 0;
+    const int width = m_image.width;
+    const int height = m_image.height;
+    const Color offset = color - backdrop;
+    const int offsetSquared = offset.Dot(offset);
+    const double tolerance = kMixedWidths * m_noise;
+    int most = 0;
+    for (int i = kProbesPerRing; i < kProbes; ++i) {
+        const int right = std::clamp(x + m_probes[i].right, 0, width - 1);
+        const int down = std::clamp(y + m_probes[i].down, 0, height - 1);
+        if (!m_paleSubjects[down * m_paleStride + right])
+            continue;
+        const int at = down * width + right;
+        const int pale = m_pale[at];
+        const Color subject = ColorOf(m_image.pixels[at]);
+        if (MixesWithSubject(subject, around))
+            continue;
+        const Color line = subject - backdrop;
+        const int along = offset.Dot(line);
+        const int lineSquared = line.Dot(line);
+        if (along <= 0 || lineSquared == 0)
+            continue;
+        const double place = std::min(static_cast<double>(along) / lineSquared, 1.0);
+        const double miss = std::sqrt(std::max(offsetSquared - place * along, 0.0));
+        if (miss <= tolerance)
+            most = std::max(most, static_cast<int>(place * pale));
+    }
+    return most;
+}
 
 // Three rings, each half as wide as the one around it and turned against it, within a square of the reach.
 void Matte::PlaceProbes()
@@ -213,15 +300,18 @@ Matte::Estimate Matte::Refine(int x, int y) const
     const Surroundings around = Around(x, y);
     if (around.backdropCount == 0) {
         // The test for a mixture costs the most, so it comes last.
-        const int pale = PaleAlpha(color, byColor);
+        const int pale = byColor <= kNotNoise ? PaleAlpha(color, byColor)
+                                              : std::max<int>(m_pale[y * m_image.width + x], byColor);
         const bool kept =
-            pale > byColor && (around.subjectCount <= kPaleMostSubjects || !MixesWithSubject(color, around));
+            pale > byColor && (around.subjectCount <= kPaleMostSubjects || !BackdropSeenWithinReach(x, y) ||
+                               !MixesWithSubject(color, around));
         return FromColor(color, kept ? pale : byColor);
     }
 
     const Color backdrop = around.backdropSum.Scaled(1, around.backdropCount);
     const int least = std::max({byColor, AlphaAgainst(backdrop, color), DarkerThan(backdrop, color)});
-    const int alpha = Unmix(color, {least, backdrop}, around);
+    const int alpha =
+        std::max(Unmix(color, {least, backdrop}, around), TowardsPaleSubjects(x, y, color, backdrop, around));
     return {std::max(alpha, Protection(m_settings.protectedColors, color)), backdrop};
 }
 
@@ -281,11 +371,15 @@ int Matte::PaleAlpha(Color color, int alpha) const
     if (alpha == 0 || alpha == kOpaque)
         return alpha;
     const Screen& screen = ScreenFor(m_screens, color);
-    const int greyAlpha = screen.GreyAlpha(color);
-    if (screen.Grey(color) <= kFreeWidths * m_noise || greyAlpha > kPaleGreyAlpha)
+    const std::int16_t grey = screen.Grey(color);
+    if (grey <= kFreeWidths * m_noise)
         return alpha;
-    // The backdrop that would lie behind it, if the grey were a white subject's.
-    const int behind = std::max<int>(screen.Share(color), 0) * kOpaque / (kOpaque - greyAlpha);
+    const int greyAlpha = screen.GreyAlphaOf(grey);
+    const int veilAlpha = greyAlpha > kPaleGreyAlpha ? greyAlpha * kFull / kPaleLeastWhite : greyAlpha;
+    if (veilAlpha >= kOpaque)
+        return alpha;
+    // The backdrop that would lie behind it, if the grey were that veil's.
+    const int behind = std::max<int>(screen.Share(color), 0) * kOpaque / (kOpaque - veilAlpha);
     const int dimmest = screen.Clear();
     const int ramp = std::max(dimmest * kPaleRamp / kFull, 1);
     return std::max(alpha, std::clamp((dimmest - behind) * kOpaque / ramp, 0, kOpaque));

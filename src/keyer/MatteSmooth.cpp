@@ -242,19 +242,21 @@ void StepAlongPlain(const StepBlock& block)
 void Matte::EstimateRow(int y, int first, int end, std::uint8_t* alphas, Color* backdrops)
 {
     const std::uint8_t* const byColor = &m_alpha[y * m_image.width];
+    const std::uint8_t* const pale = &m_pale[y * m_image.width];
     const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
     const Pixel* const pixels = m_image.Row(y);
     m_probedFirst = 0;
     m_probedLast = -1;
     for (int x = first; x < end; ++x) {
-        if (nearby[x] != kEdge) {
-            // Away from edges, runs of pixels keep their opacity by colour.
+        if (!IsEdge(nearby[x])) {
+            // Away from edges, runs of pixels keep their opacity by colour, or as pale shades.
             int run = x + 1;
-            while (run < end && nearby[run] != kEdge)
+            while (run < end && !IsEdge(nearby[run]))
                 ++run;
-            std::copy(byColor + x, byColor + run, alphas + x);
+            std::transform(byColor + x, byColor + run, pale + x, alphas + x,
+                           [](std::uint8_t alpha, std::uint8_t shade) { return std::max(alpha, shade); });
             for (; backdrops && x < run; ++x)
-                backdrops[x] = FromColor(ColorOf(pixels[x]), byColor[x]).backdrop;
+                backdrops[x] = FromColor(ColorOf(pixels[x]), alphas[x]).backdrop;
             x = run - 1;
             continue;
         }

@@ -93,9 +93,8 @@ Short Screen::Grey(Color color) const
 }
 
 // Grey up to the haze counts for nothing, and from twice the haze on in full.
-Short Screen::GreyAlpha(Color color) const
+Short Screen::GreyAlphaOf(Short grey) const
 {
-    const Short grey = Grey(color);
     return Clamp(std::min(grey, static_cast<Short>(2 * (grey - m_haze))), 0, kOpaque);
 }
 

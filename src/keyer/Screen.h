@@ -65,7 +65,8 @@ public:
     /// In a channel's units.
     std::int16_t Grey(Color color) const;
     /// The opacity for which the grey alone vouches.
-    std::int16_t GreyAlpha(Color color) const;
+    std::int16_t GreyAlpha(Color color) const { return GreyAlphaOf(Grey(color)); }
+    std::int16_t GreyAlphaOf(std::int16_t grey) const;
     std::uint8_t Alpha(Color color) const;
 
     /// Lowers each element of `alpha` to its pixel's `Alpha`.

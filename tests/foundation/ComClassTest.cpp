@@ -190,5 +190,24 @@ TEST(Enumerator, HandsOutWhatIsLeftAndClonesFromTheStart)
     EXPECT_EQ(clone->Skip(1), S_FALSE);
 }
 
+TEST(GuidOrder, OrdersAsTheBytesLieInMemory)
+{
+    // Stored indexes list identifiers in the order of their bytes: every byte, high and low values, and both
+    // halves, against memcmp.
+    const GUID base = {0x10325476, 0x98BA, 0xDCFE, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+    std::vector<GUID> keys = {base};
+    for (std::size_t at = 0; at < sizeof(GUID); ++at) {
+        for (const BYTE value : {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF}) {
+            GUID key = base;
+            reinterpret_cast<BYTE*>(&key)[at] = value;
+            keys.push_back(key);
+        }
+    }
+    for (const GUID& a : keys) {
+        for (const GUID& b : keys)
+            ASSERT_EQ(GuidOrder()(a, b), std::memcmp(&a, &b, sizeof(GUID)) < 0);
+    }
+}
+
 } // namespace
 } // namespace qel

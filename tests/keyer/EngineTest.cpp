@@ -376,37 +376,70 @@ TEST_F(Engine, SpillRemovalCanBeWidenedAndSwitchedOff)
 
 // Far from any lit backdrop, a darker shade of the backdrop is a shadow on it and stays translucent, while a
 // darker and paler shade, which has grey of its own, is a subject of nearly the backdrop's hue: clothes, or a
-// bluish sky before blue.
+// bluish sky before blue. A shade with much grey is one only if no veil dimmer than white explains it either,
+// and one mixed with a subject beside it only where backdrop lies within reach; the patch's odd columns hold
+// that subject.
 TEST_F(Engine, APalerShadeOfTheBackdropIsSubjectAndAShadowIsNot)
 {
     constexpr int kSide = 120;
     constexpr COLORREF kGrey = RGB(128, 128, 128);
+    constexpr COLORREF kBlueGrey = RGB(70, 72, 80);
     const struct
     {
         const char* settings;
         COLORREF backdrop;
         COLORREF frame; ///< around the patch
         COLORREF patch;
+        COLORREF beside; ///< in the patch's odd columns
         int least;
         int most;
     } cases[] = {
-        {"backdrop=45,175,70", kGreenScreen, kGreenScreen, RGB(20, 79, 32), 1, 200},
-        {"backdrop=45,175,70", kGreenScreen, kGrey, RGB(20, 79, 32), 1, 200},
-        {"backdrop=45,175,70", kGreenScreen, kGrey, RGB(38, 99, 50), 255, 255},
-        {"backdrop=30,75,195", kBlueScreen, kBlueScreen, RGB(14, 34, 88), 1, 200},
-        {"backdrop=30,75,195", kBlueScreen, kGrey, RGB(84, 97, 132), 255, 255},
+        {"backdrop=45,175,70", kGreenScreen, kGreenScreen, RGB(20, 79, 32), RGB(20, 79, 32), 1, 200},
+        {"backdrop=45,175,70", kGreenScreen, kGrey, RGB(20, 79, 32), RGB(20, 79, 32), 1, 200},
+        {"backdrop=45,175,70", kGreenScreen, kGrey, RGB(38, 99, 50), RGB(38, 99, 50), 255, 255},
+        {"backdrop=30,75,195", kBlueScreen, kBlueScreen, RGB(14, 34, 88), RGB(14, 34, 88), 1, 200},
+        {"backdrop=30,75,195", kBlueScreen, kGrey, RGB(84, 97, 132), RGB(84, 97, 132), 255, 255},
+        {"backdrop=30,75,195;clear=1000", kBlueScreen, kGrey, RGB(94, 106, 136), RGB(94, 106, 136), 255, 255},
+        {"backdrop=30,75,195;clear=1000", kBlueScreen, kBlueScreen, RGB(124, 149, 215), RGB(124, 149, 215),
+         80, 160},
+        {"backdrop=30,75,195", kBlueScreen, kGrey, RGB(62, 73, 103), kBlueGrey, 255, 255},
     };
     for (const auto& test : cases) {
         ASSERT_TRUE(engine.SetSettings(test.settings));
         std::vector<COLORREF> colors(kSide * kSide, test.backdrop);
         for (int y = 20; y < 100; ++y) {
-            for (int x = 20; x < 100; ++x)
-                colors[y * kSide + x] = y >= 30 && y < 90 && x >= 30 && x < 90 ? test.patch : test.frame;
+            for (int x = 20; x < 100; ++x) {
+                const bool inPatch = y >= 30 && y < 90 && x >= 30 && x < 90;
+                colors[y * kSide + x] = !inPatch ? test.frame : x % 2 ? test.beside : test.patch;
+            }
         }
         const int centre = Key(Wide(colors), kSide).alpha[kSide * kSide / 2 + kSide / 2];
         EXPECT_GE(centre, test.least) << std::hex << test.frame << " " << test.patch;
         EXPECT_LE(centre, test.most) << std::hex << test.frame << " " << test.patch;
     }
+}
+
+// Beside the backdrop, a pale shade of its hue reads as translucent by its colour and by its neighbourhood
+// alike; the same shade farther in, where no backdrop is seen, shows that it is a subject.
+TEST_F(Engine, APaleShadeBesideTheBackdropIsAsOpaqueAsFartherIn)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 60;
+    constexpr COLORREF kSky = RGB(44, 62, 100);
+    constexpr COLORREF kHalfway = RGB(37, 68, 147);
+    ASSERT_TRUE(engine.SetSettings("backdrop=30,75,195"));
+    std::vector<COLORREF> colors;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            colors.push_back(x < 50 ? kBlueScreen : x == 50 ? kHalfway : kSky);
+    }
+    const Bytes alpha = Key(Wide(colors), kWidth).alpha;
+    const int row = kHeight / 2 * kWidth;
+    EXPECT_EQ(alpha[row + 100], 255);
+    for (int x = 53; x < 60; ++x)
+        EXPECT_EQ(alpha[row + x], 255) << x;
+    EXPECT_GT(alpha[row + 50], 0);
+    EXPECT_EQ(alpha[row + 45], 0);
 }
 
 TEST_F(Engine, ExtremeSettingsKeepEveryGreyOpaque)

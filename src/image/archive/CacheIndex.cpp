@@ -1,5 +1,10 @@
 #include "image/archive/CacheIndex.h"
 
+#include <algorithm>
+#include <iterator>
+#include <ranges>
+#include <vector>
+
 namespace qel {
 
 namespace {
@@ -17,12 +22,16 @@ std::int32_t CountOf(const auto& collection)
 
 KeySet CacheIndex::Unmentioned() const
 {
-    KeySet keys = images;
+    // Usually every image is mentioned: a sorted list of those costs one block, where copying the images and
+    // erasing the mentioned ones would give back a node of the heap for each.
+    std::vector<GUID> mentioned;
     for (const auto& [root, used] : dependencies) {
-        keys.erase(root);
-        for (const GUID& key : used)
-            keys.erase(key);
+        mentioned.push_back(root);
+        mentioned.insert(mentioned.end(), used.begin(), used.end());
     }
+    std::ranges::sort(mentioned, GuidOrder());
+    KeySet keys;
+    std::ranges::set_difference(images, mentioned, std::inserter(keys, keys.end()), GuidOrder());
     return keys;
 }
 
@@ -46,11 +55,12 @@ CacheIndex ReadIndex(CQelArchive& archive)
     return index;
 }
 
-void WriteIndex(CQelArchive& archive, const CacheIndex& index)
+void WriteIndex(CQelArchive& archive, const CacheIndex& index, const KeySet& leftOut)
 {
+    const auto listed = [&](const GUID& key) { return !leftOut.contains(key); };
     archive << (index.tracksDependencies ? kTrackingSchema : kPlainSchema) << kReserved
-            << CountOf(index.images);
-    for (const GUID& key : index.images)
+            << static_cast<std::int32_t>(std::ranges::count_if(index.images, listed));
+    for (const GUID& key : index.images | std::views::filter(listed))
         archive << key << kReserved;
     if (!index.tracksDependencies)
         return;

@@ -20,6 +20,7 @@ struct CacheIndex
 };
 
 CacheIndex ReadIndex(CQelArchive& archive);
-void WriteIndex(CQelArchive& archive, const CacheIndex& index);
+/// Without the images left out; their dependency records stay.
+void WriteIndex(CQelArchive& archive, const CacheIndex& index, const KeySet& leftOut = {});
 
 } // namespace qel

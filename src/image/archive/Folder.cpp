@@ -128,8 +128,8 @@ void Folder::DiscardUnfinished() const
     std::set<std::wstring> read;
     for (const std::wstring& name : m_fresh->whole)
         read.insert(FreshName(name));
-    for (const std::wstring& name : ElementNames(*m_storage.Get())) {
-        if (IsFreshName(name) && !read.contains(name))
+    for (const std::wstring& name : FreshElementNames(*m_storage.Get())) {
+        if (!read.contains(name))
             Check(m_storage->DestroyElement(name.c_str()));
     }
 }

@@ -197,10 +197,8 @@ KeySet CQelImageCache::FindGarbage(const KeySet& listed) const
 
 void CQelImageCache::WriteIndexWithout(const KeySet& garbage)
 {
-    CacheIndex index = m_index;
-    std::erase_if(index.images, [&](const GUID& key) { return garbage.contains(key); });
     CQelArchiveMemory record;
-    WriteIndex(record, index);
+    WriteIndex(record, m_index, garbage);
     m_elements->folder.RewriteStream(kIndexStream, record);
     m_indexChanged = false;
     m_garbage = garbage;
