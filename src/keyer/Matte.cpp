@@ -10,23 +10,6 @@
 namespace keyer {
 namespace {
 
-/// An edge is where there are both kinds of pixel within reach.
-enum Kind : std::uint8_t
-{
-    kSubject = 1,
-    kBackdrop = 2,
-    kEdge = kSubject | kBackdrop,
-    /// Backdrop, plainly or through something translucent that is not judged a pale shade of its hue.
-    kSeenBackdrop = 4,
-    /// A pale shade of the backdrop's hue that is a subject.
-    kPaleSubject = 8,
-};
-
-bool IsEdge(std::uint8_t kinds)
-{
-    return (kinds & kEdge) == kEdge;
-}
-
 std::uint8_t Level(const Settings& settings, int alpha)
 {
     const double exponent = std::exp2(-2.0 * settings.density / kFull);
@@ -45,20 +28,30 @@ Color Limit(Color color, int most)
 
 } // namespace
 
-void Matte::Prepare(const Settings& settings, const Image& image, std::optional<bool> subsampled)
+void Matte::Prepare(const Settings& settings, const Image& given, std::optional<bool> subsampled)
 {
     m_settings = settings;
-    m_image = image;
     m_screens = ScreensOf(settings);
     m_reach = settings.mode == QelKeyByNeighbourhood ? settings.reach : 0;
     m_noise = ToChannel(settings.noise);
     for (int alpha = 0; alpha <= kOpaque; ++alpha)
         m_levels[alpha] = Level(settings, alpha);
+    m_levelsAsIs = true;
+    for (int alpha = 0; alpha <= kOpaque; ++alpha)
+        m_levelsAsIs = m_levelsAsIs && m_levels[alpha] == alpha;
+
+    const bool rebuilt = m_reach >= 2 * kColorReach && (subsampled ? *subsampled : ColorIsSubsampled(given));
+    // The step among neighbours reads the estimates of pixels as far as `kSmoothReach`, which the
+    // neighbourhood gives up in its turn; beyond the image's sides too, where they are keyed as any other.
+    m_smoothed = m_reach - (rebuilt ? kColorReach : 0) >= 2 * kSmoothReach;
+    const Image image = m_smoothed ? Padded(given) : given;
+    m_image = image;
+    m_original = image.pixels;
 
     KeyByColor();
     // The rebuilt colour depends on pixels as far as `kColorReach`, which the neighbourhood gives up, so that
     // nothing beyond the reach counts.
-    if (m_reach >= 2 * kColorReach && (subsampled ? *subsampled : ColorIsSubsampled(image))) {
+    if (rebuilt) {
         m_image.pixels = m_colors.Rebuild(image, m_alpha);
         m_reach -= kColorReach;
         // Elsewhere the colours and so their opacities are as they were.
@@ -67,11 +60,35 @@ void Matte::Prepare(const Settings& settings, const Image& image, std::optional<
                 KeyByColor(y * image.width + tile.left, tile.right - tile.left);
         }
     }
+    // The probes keep their rings, and those that would reach too far then come in to the reach: the
+    // diagonal ones already lie within it.
+    m_probeRadius = m_reach;
+    if (m_smoothed) {
+        m_reach -= kSmoothReach;
+        m_heldRows.fill(-1);
+        m_windowRows.fill(-1);
+        m_heldFirst = m_heldEnd = 0;
+    }
     FindPaleShades();
     FindPaleSubjects();
     FindEdges();
     PlaceProbes();
     SplitChannels();
+}
+
+Image Matte::Padded(const Image& image)
+{
+    const int width = image.width + 2 * kSmoothReach;
+    const int height = image.height + 2 * kSmoothReach;
+    m_padded.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const Pixel* const from = image.Row(std::clamp(y - kSmoothReach, 0, image.height - 1));
+        Pixel* const to = &m_padded[static_cast<std::size_t>(y) * width];
+        std::fill_n(to, kSmoothReach, from[0]);
+        std::copy_n(from, image.width, to + kSmoothReach);
+        std::fill_n(to + kSmoothReach + image.width, kSmoothReach, from[image.width - 1]);
+    }
+    return {m_padded.data(), width, height};
 }
 
 void Matte::KeyByColor()
@@ -154,6 +171,10 @@ void Matte::ProbeRun(int y, int x, const std::uint8_t* nearby)
 
 void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject)
 {
+    if (m_smoothed) {
+        SmoothRow(y + kSmoothReach, kSmoothReach, m_image.width - kSmoothReach, alpha, subject);
+        return;
+    }
     const int width = m_image.width;
     const Pixel* const pixels = m_image.Row(y);
     const std::uint8_t* const byColor = &m_alpha[y * width];
@@ -183,6 +204,10 @@ void Matte::SolveRow(int y, std::uint8_t* alpha, Color* subject)
 
 void Matte::SolveRow(int y, int first, int end, std::uint8_t* alpha)
 {
+    if (m_smoothed) {
+        SmoothRow(y + kSmoothReach, first + kSmoothReach, end + kSmoothReach, alpha, nullptr);
+        return;
+    }
     const std::uint8_t* const byColor = &m_alpha[y * m_image.width];
     const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
     const std::uint8_t* const pale = &m_pale[y * m_image.width];

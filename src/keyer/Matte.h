@@ -29,7 +29,23 @@ private:
         Color backdrop; ///< what lies behind the pixel
     };
 
+    /// An edge is where there are both kinds of pixel within reach.
+    enum Kind : std::uint8_t
+    {
+        kSubject = 1,
+        kBackdrop = 2,
+        kEdge = kSubject | kBackdrop,
+        /// Backdrop, plainly or through something translucent that is not judged a pale shade of its hue.
+        kSeenBackdrop = 4,
+        /// A pale shade of the backdrop's hue that is a subject.
+        kPaleSubject = 8,
+    };
+
+    static bool IsEdge(std::uint8_t kinds) { return (kinds & kEdge) == kEdge; }
+
     static constexpr int kProbes = 24;
+    /// How far the step that evens out soft pixels looks: the windows of 3 by 3 that hold a pixel.
+    static constexpr int kSmoothReach = 2;
     /// Noise seldom moves an opacity this far, so it does not turn a plain area into an edge.
     static constexpr int kNotNoise = 32;
 
@@ -41,6 +57,27 @@ private:
         const Pixel* subjects[kProbes];
         int subjectCount = 0;
     };
+
+    /// The image with `kSmoothReach` more pixels on every side, copies of the outermost.
+    Image Padded(const Image& image);
+    /// Row `y`'s opacities before density and levels from `first` to before `end`, and if `backdrops` is
+    /// given what lies behind those pixels.
+    void EstimateRow(int y, int first, int end, std::uint8_t* alphas, Color* backdrops);
+    /// Makes sure that the estimates and colours of the rows within `kSmoothReach` of `y` are held over the
+    /// columns from `first` to before `end` and as far again beyond them, within the image.
+    void HoldEstimates(int y, int first, int end, bool withBackdrops);
+    /// Makes sure that the colours and estimates of held row `y` are widened over the block of columns from
+    /// `x` on, as far as they are held.
+    void WidenHeld(int y, int x);
+    /// Where column `x` of row `y` lies among the held rows.
+    std::size_t Held(int y, int x) const;
+    /// Makes sure that the windows centred on the rows next to `y` are fitted, and their columns of three
+    /// summed, over the block of columns from `x` on.
+    void SumWindows(int y, int x);
+    /// Row `y` of the padded image, its opacities from `first` to before `end`, each soft one moved a step
+    /// towards what its neighbours make likely, and if `subject` is given the subject's colours multiplied by
+    /// them.
+    void SmoothRow(int y, int first, int end, std::uint8_t* alpha, Color* subject);
 
     void KeyByColor();
     /// Keys the pixels from `first` on, counting in rows from the top.
@@ -83,6 +120,8 @@ private:
     std::vector<Screen> m_screens;
     /// 0 when keying by colour alone.
     int m_reach = 0;
+    /// The radius of the outermost ring of probes, which lie within `m_reach` each way.
+    int m_probeRadius = 0;
     int m_noise = 0;
     /// Where a probe lies from the pixel, also as an offset in the image, and half as far the other way.
     struct PlacedProbe
@@ -93,8 +132,46 @@ private:
         int halfBack;
     };
     std::array<PlacedProbe, kProbes> m_probes = {};
+    /// Whether soft pixels take a step towards what their neighbours make likely; this gives up
+    /// `kSmoothReach` of the neighbourhood's reach.
+    bool m_smoothed = false;
+    /// The image as it came, padded, whose colours the step reads.
+    std::vector<Pixel> m_padded;
+    const Pixel* m_original = nullptr;
+    /// The estimates and colours of the rows within `kSmoothReach` of the row being solved, a row of
+    /// `m_heldStride` to each slot, over the columns from `m_heldFirst` to before `m_heldEnd`; and what lies
+    /// behind them, if `m_withBackdrops`.
+    std::vector<std::uint8_t> m_heldAlphas;
+    std::vector<int> m_heldRed;
+    std::vector<int> m_heldGreen;
+    std::vector<int> m_heldBlue;
+    std::vector<int> m_heldOpacities;
+    /// Which blocks of columns of each held row have their colours and estimates widened into the planes
+    /// above, which are filled as the step needs them.
+    std::vector<std::uint8_t> m_heldWidened;
+    std::vector<Color> m_heldBackdrops;
+    std::array<int, 2 * kSmoothReach + 1> m_heldRows = {};
+    std::size_t m_heldStride = 0;
+    int m_heldFirst = 0;
+    int m_heldEnd = 0;
+    bool m_withBackdrops = false;
+    /// What each window centred on the rows next to the row being solved gives, value after value, in
+    /// blocks of columns fitted as they are needed; and for the row being solved, the sums of each column
+    /// of three of them.
+    std::vector<float> m_windows;
+    std::vector<std::uint8_t> m_windowsFitted;
+    std::array<int, 3> m_windowRows = {};
+    std::vector<float> m_columns;
+    std::vector<std::uint8_t> m_columnsSummed;
+    /// For the row being solved: which pixels take the step, and their opacities after it.
+    std::vector<std::uint8_t> m_stepping;
+    std::vector<std::uint8_t> m_columnLeast;
+    std::vector<std::uint8_t> m_columnMost;
+    std::vector<int> m_stepped;
     /// Density and levels, for each opacity.
     std::array<std::uint8_t, kOpaque + 1> m_levels = {};
+    /// Whether density and levels keep every opacity as it is, as they mostly do.
+    bool m_levelsAsIs = false;
 
     /// The opacity by colour.
     std::vector<std::uint8_t> m_alpha;

@@ -132,13 +132,13 @@ void Matte::FindPaleShades()
 }
 
 // Backdrop seen within half the reach could make a pale shade a mixture with it. The probes of the inner
-// rings, at most half the reach away, can rely on the shades that are left, so nothing beyond the reach
-// counts.
+// rings, at most half the probes' radius away, can rely on the shades that are left, so nothing beyond the
+// reach counts.
 void Matte::FindPaleSubjects()
 {
     const int width = m_image.width;
     const int height = m_image.height;
-    const int half = m_reach / 2;
+    const int half = m_reach - (m_probeRadius + 1) / 2;
     m_paleStride = width + half;
     m_paleSubjects.assign(static_cast<std::size_t>(m_paleStride) * (height + half), 0);
     if (!m_anyPale)
@@ -198,16 +198,16 @@ int Matte::TowardsPaleSubjects(int x, int y, Color color, Color backdrop, const 
     return most;
 }
 
-// Three rings, each half as wide as the one around it and turned against it.
+// Three rings, each half as wide as the one around it and turned against it, within a square of the reach.
 void Matte::PlaceProbes()
 {
     const int width = m_image.width;
     for (int i = 0; i < kProbes; ++i) {
         const int ring = i / kProbesPerRing;
-        const double radius = std::ldexp(m_reach, -ring);
+        const double radius = std::ldexp(m_probeRadius, -ring);
         const double angle = (i + ring / 2.0) * 2 * std::numbers::pi / kProbesPerRing;
-        const int right = qel::Round(radius * std::cos(angle));
-        const int down = qel::Round(radius * std::sin(angle));
+        const int right = std::clamp(qel::Round(radius * std::cos(angle)), -m_reach, m_reach);
+        const int down = std::clamp(qel::Round(radius * std::sin(angle)), -m_reach, m_reach);
         m_probes[i] = {right, down, down * width + right, -down / 2 * width - right / 2};
     }
 }

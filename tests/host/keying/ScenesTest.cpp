@@ -59,10 +59,10 @@ std::string NameOf(const testing::TestParamInfo<Limits>& limits)
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, KeyedPhotographs,
-    testing::Values(Limits{"green", "420", 0.019, 0.077, 0.132, 0.02, 0.035, 0.083, 0.0018, 0.27},
-                    Limits{"green", "444", 0.018, 0.06, 0.098, 0.055, 0.035, 0.058, 0.0025, 0.32},
-                    Limits{"blue", "420", 0.018, 0.074, 0.132, 0.02, 0.031, 0.082, 0.0018, 0.2},
-                    Limits{"blue", "444", 0.016, 0.057, 0.099, 0.065, 0.029, 0.058, 0.0022, 0.25}),
+    testing::Values(Limits{"green", "420", 0.018, 0.072, 0.127, 0.02, 0.034, 0.075, 0.0015, 0.25},
+                    Limits{"green", "444", 0.0165, 0.056, 0.093, 0.055, 0.034, 0.052, 0.0018, 0.30},
+                    Limits{"blue", "420", 0.0165, 0.07, 0.126, 0.02, 0.03, 0.075, 0.0017, 0.185},
+                    Limits{"blue", "444", 0.0145, 0.053, 0.094, 0.065, 0.028, 0.052, 0.0019, 0.225}),
     NameOf);
 
 // The colour of a camera's photograph is rebuilt before keying. Repeated downwards over several of the bands
