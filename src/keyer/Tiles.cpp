@@ -136,6 +136,8 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         for (int y = top; y < bottom; ++y) {
             tile.matte.SolveRow(y - readTop, left - readLeft, right - readLeft, tile.alpha.data());
             std::uint8_t* const out = mask.Row(y) + left;
+            // The mask is the host's and the opacities the tile's own, which the compiler cannot know.
+#pragma GCC ivdep
             for (int x = 0; x < right - left; ++x)
                 out[x] = static_cast<std::uint8_t>(kOpaque - tile.alpha[x]);
         }
