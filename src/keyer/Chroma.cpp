@@ -117,10 +117,12 @@ void ColorRebuilder::FindSoftPixels(const Image& image, std::span<const std::uin
 {
     m_nearStride = image.width + kColorReach;
     m_near.assign(static_cast<std::size_t>(m_nearStride) * (image.height + kColorReach), 0);
+    const int width = image.width;
     for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* const row = &alpha[static_cast<std::size_t>(y) * image.width];
+        const std::uint8_t* const row = &alpha[static_cast<std::size_t>(y) * width];
         std::uint8_t* const marks = &m_near[(y + kColorReach) * m_nearStride + kColorReach];
-        for (int x = 0; x < image.width; ++x)
+#pragma GCC ivdep
+        for (int x = 0; x < width; ++x)
             marks[x] = row[x] != 0 && row[x] != kOpaque;
     }
     SpreadBits(m_near, 1, 2 * kColorReach + 1);

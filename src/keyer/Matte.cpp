@@ -30,6 +30,25 @@ Color Limit(Color color, int most)
 
 void Matte::Prepare(const Settings& settings, const Image& given, std::optional<bool> subsampled)
 {
+    // Whether the colour was subsampled counts only where it would be rebuilt.
+    const bool reaches = settings.mode == QelKeyByNeighbourhood && settings.reach >= 2 * kColorReach;
+    const bool rebuilt = Settle(settings, subsampled ? *subsampled : reaches && ColorIsSubsampled(given));
+    if (!m_smoothed)
+        return KeyImage(given, rebuilt);
+    KeyImage(Padded(given.width, given.height,
+                    [&](int y, Pixel* row) { std::copy_n(given.Row(y), given.width, row); }),
+             rebuilt);
+}
+
+void Matte::Prepare(const Settings& settings, int width, int height, bool subsampled,
+                    const std::function<void(int y, Pixel* row)>& read)
+{
+    const bool rebuilt = Settle(settings, subsampled);
+    KeyImage(Padded(width, height, read), rebuilt);
+}
+
+bool Matte::Settle(const Settings& settings, bool subsampled)
+{
     m_settings = settings;
     m_screens = ScreensOf(settings);
     m_reach = settings.mode == QelKeyByNeighbourhood ? settings.reach : 0;
@@ -40,11 +59,15 @@ void Matte::Prepare(const Settings& settings, const Image& given, std::optional<
     for (int alpha = 0; alpha <= kOpaque; ++alpha)
         m_levelsAsIs = m_levelsAsIs && m_levels[alpha] == alpha;
 
-    const bool rebuilt = m_reach >= 2 * kColorReach && (subsampled ? *subsampled : ColorIsSubsampled(given));
+    const bool rebuilt = m_reach >= 2 * kColorReach && subsampled;
     // The step among neighbours reads the estimates of pixels as far as `kSmoothReach`, which the
     // neighbourhood gives up in its turn; beyond the image's sides too, where they are keyed as any other.
     m_smoothed = m_reach - (rebuilt ? kColorReach : 0) >= 2 * kSmoothReach;
-    const Image image = m_smoothed ? Padded(given) : given;
+    return rebuilt;
+}
+
+void Matte::KeyImage(const Image& image, bool rebuilt)
+{
     m_image = image;
     m_original = image.pixels;
 
@@ -76,17 +99,24 @@ void Matte::Prepare(const Settings& settings, const Image& given, std::optional<
     SplitChannels();
 }
 
-Image Matte::Padded(const Image& image)
+Image Matte::Padded(int given, int rows, const std::function<void(int y, Pixel* row)>& read)
 {
-    const int width = image.width + 2 * kSmoothReach;
-    const int height = image.height + 2 * kSmoothReach;
+    const int pad = m_smoothed ? kSmoothReach : 0;
+    const int width = given + 2 * pad;
+    const int height = rows + 2 * pad;
     m_padded.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const Pixel* const from = image.Row(std::clamp(y - kSmoothReach, 0, image.height - 1));
-        Pixel* const to = &m_padded[static_cast<std::size_t>(y) * width];
-        std::fill_n(to, kSmoothReach, from[0]);
-        std::copy_n(from, image.width, to + kSmoothReach);
-        std::fill_n(to + kSmoothReach + image.width, kSmoothReach, from[image.width - 1]);
+    for (int y = 0; y < rows; ++y) {
+        Pixel* const to = &m_padded[static_cast<std::size_t>(y + pad) * width];
+        read(y, to + pad);
+        std::fill_n(to, pad, to[pad]);
+        std::fill_n(to + pad + given, pad, to[pad + given - 1]);
+    }
+    // Above and below, the outermost rows repeat.
+    for (int y = 0; y < pad; ++y) {
+        std::copy_n(&m_padded[static_cast<std::size_t>(pad) * width], width,
+                    &m_padded[static_cast<std::size_t>(y) * width]);
+        std::copy_n(&m_padded[static_cast<std::size_t>(pad + rows - 1) * width], width,
+                    &m_padded[static_cast<std::size_t>(pad + rows + y) * width]);
     }
     return {m_padded.data(), width, height};
 }

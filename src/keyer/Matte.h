@@ -4,6 +4,7 @@
 #include "keyer/Screen.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace keyer {
@@ -16,6 +17,10 @@ public:
     /// Keys every pixel by its colour and finds the edges. The image must outlive the matte's use. A part of
     /// a picture is told whether the whole picture's colour was subsampled, so that all parts key alike.
     void Prepare(const Settings& settings, const Image& image, std::optional<bool> subsampled = {});
+    /// As `Prepare`, for a picture of `width` by `height` pixels whose rows `read` writes when asked, into
+    /// the matte's own copy of them: one copy fewer than of an image given whole.
+    void Prepare(const Settings& settings, int width, int height, bool subsampled,
+                 const std::function<void(int y, Pixel* row)>& read);
 
     /// One row's opacities, and if `subject` is given the subject's colours multiplied by them.
     void SolveRow(int y, std::uint8_t* alpha, Color* subject);
@@ -58,8 +63,13 @@ private:
         int subjectCount = 0;
     };
 
-    /// The image with `kSmoothReach` more pixels on every side, copies of the outermost.
-    Image Padded(const Image& image);
+    /// Takes the settings and decides whether colour is rebuilt and opacities are stepped.
+    bool Settle(const Settings& settings, bool subsampled);
+    /// Keys the image once it is in place.
+    void KeyImage(const Image& image, bool rebuilt);
+    /// The picture that `read` writes, with `kSmoothReach` more pixels on every side when they are stepped,
+    /// copies of the outermost.
+    Image Padded(int width, int height, const std::function<void(int y, Pixel* row)>& read);
     /// Row `y`'s opacities before density and levels from `first` to before `end`, and if `backdrops` is
     /// given what lies behind those pixels.
     void EstimateRow(int y, int first, int end, std::uint8_t* alphas, Color* backdrops);

@@ -379,8 +379,13 @@ int Matte::PaleAlpha(Color color, int alpha) const
     if (veilAlpha >= kOpaque)
         return alpha;
     // The backdrop that would lie behind it, if the grey were that veil's.
-    const int behind = std::max<int>(screen.Share(color), 0) * kOpaque / (kOpaque - veilAlpha);
+    const int shown = std::max<int>(screen.Share(color), 0) * kOpaque;
     const int dimmest = screen.Clear();
+    // Mostly the backdrop behind is no dimmer than the dimmest, and the shade no paler than the key says:
+    // known without dividing.
+    if (shown >= dimmest * (kOpaque - veilAlpha))
+        return alpha;
+    const int behind = shown / (kOpaque - veilAlpha);
     const int ramp = std::max(dimmest * kPaleRamp / kFull, 1);
     return std::max(alpha, std::clamp((dimmest - behind) * kOpaque / ramp, 0, kOpaque));
 }

@@ -250,7 +250,14 @@ void Matte::EstimateRow(int y, int first, int end, std::uint8_t* alphas, Color* 
     for (int x = first; x < end; ++x) {
         if (!IsEdge(nearby[x])) {
             // Away from edges, runs of pixels keep their opacity by colour, or as pale shades.
+            // Eight kinds at a time: an edge has both of its bits set.
             int run = x + 1;
+            for (std::uint64_t kinds; run + 8 <= end; run += 8) {
+                std::memcpy(&kinds, nearby + run, sizeof kinds);
+                static_assert(kEdge == 3);
+                if (kinds & kinds >> 1 & 0x0101010101010101ull)
+                    break;
+            }
             while (run < end && !IsEdge(nearby[run]))
                 ++run;
             std::transform(byColor + x, byColor + run, pale + x, alphas + x,

@@ -60,7 +60,6 @@ bool Share(int count, unsigned threads, const Job& job)
 struct Tile
 {
     Matte matte;
-    std::vector<Pixel> pixels;
     std::vector<std::uint8_t> alpha;
 };
 
@@ -123,19 +122,18 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         const int columns = std::min(right + margin, width) - readLeft;
         const int rows = bottom + margin - readTop;
 
-        tile.pixels.resize(static_cast<std::size_t>(columns) * rows);
-        for (int y = 0; y < rows; ++y) {
+        tile.matte.Prepare(settings, columns, rows, subsampled, [&](int y, Pixel* pixels) {
             const std::uint8_t* const bytes =
                 picture.Row(std::clamp(readTop + y, 0, height - 1)) + 3 * readLeft;
-            Pixel* const pixels = &tile.pixels[static_cast<std::size_t>(y) * columns];
             for (int x = 0; x < columns; ++x)
                 pixels[x] = PixelOf(bytes + 3 * x);
-        }
-        tile.matte.Prepare(settings, {tile.pixels.data(), columns, rows}, subsampled);
+        });
         tile.alpha.resize(right - left);
         for (int y = top; y < bottom; ++y) {
             tile.matte.SolveRow(y - readTop, left - readLeft, right - readLeft, tile.alpha.data());
             std::uint8_t* const out = mask.Row(y) + left;
+            // The mask is the host's and the opacities the tile's own, which the compiler cannot know.
+#pragma GCC ivdep
             for (int x = 0; x < right - left; ++x)
                 out[x] = static_cast<std::uint8_t>(kOpaque - tile.alpha[x]);
         }
