@@ -23,6 +23,8 @@ constexpr float kEpsilon = 3e-4f;
 constexpr float kKeyWeight = 1;
 constexpr float kStep = 0.8f;
 constexpr int kWindow = 9;
+/// A level of colour or opacity, in colours and opacities from 0 to 1.
+constexpr float kUnit = 1.0f / 255;
 /// Where the opacities of a pixel and its eight neighbours lie within this many levels of one another, the
 /// step has next to nothing to even out and is left out; from 6 to 16 no figure of the test scenes moved by
 /// more than 0.011%, and fewer pixels take the step.
@@ -107,8 +109,6 @@ struct WindowBlock
     const std::size_t stride = block.stride;
 #pragma GCC ivdep
     for (int lane = 0; lane < kLanes; ++lane) {
-        // In colours and opacities from 0 to 1.
-        constexpr float kUnit = 1.0f / 255;
         constexpr float kCovariance = kUnit * kUnit / (kWindow * kWindow);
         constexpr float kRegular = kEpsilon / kWindow;
         const int r = red[lane];
@@ -195,7 +195,6 @@ struct StepBlock
             const float* const column = columns + value * stride + lane;
             return column[0] + column[1] + column[2];
         };
-        constexpr float kUnit = 1.0f / 255;
         const float red = static_cast<float>(block.red[lane]) * kUnit;
         const float green = static_cast<float>(block.green[lane]) * kUnit;
         const float blue = static_cast<float>(block.blue[lane]) * kUnit;
