@@ -42,16 +42,18 @@ constexpr float UnitOf(int level)
     const int falling = level(1 - saturation * within);
     const int rising = level(1 - saturation * (1 - within));
 
-    // Green runs two sectors behind red, and blue four.
-    const bool black = (saturation != 0) & ((sector < 0) | (sector > 5));
+    // Masks rather than choices: a branch left in would keep a loop over this from becoming vector code.
+    const int kept = ((saturation != 0) & ((sector < 0) | (sector > 5))) - 1;
     const auto channel = [&](int phase) {
-        int chosen = high;
-        chosen = phase == 1 ? falling : chosen;
-        chosen = (phase == 2) | (phase == 3) ? low : chosen;
-        chosen = phase == 4 ? rising : chosen;
-        return static_cast<BYTE>(black ? 0 : chosen);
+        const int isFalling = -(phase == 1);
+        const int isLow = -((phase == 2) | (phase == 3));
+        const int isRising = -(phase == 4);
+        const int isHigh = ~(isFalling | isLow | isRising);
+        return static_cast<BYTE>(
+            ((high & isHigh) | (falling & isFalling) | (low & isLow) | (rising & isRising)) & kept);
     };
-    return {channel(sector + (sector < 4 ? 2 : -4)), channel(sector + (sector < 2 ? 4 : -2)),
+    // Green runs two sectors behind red, and blue four.
+    return {channel(sector + 2 - 6 * (sector >= 4)), channel(sector + 4 - 6 * (sector >= 2)),
             channel(sector)};
 }
 

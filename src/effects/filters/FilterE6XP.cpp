@@ -44,6 +44,9 @@ class E6XPPart final : public FilterPart<CQelE6XPFilter, IQelE6XPFilter>
     int levels[kBlock];
     float saturations[kBlock];
     float values[kBlock];
+    int blues[kBlock];
+    int greens[kBlock];
+    int reds[kBlock];
     while (!pixels.empty()) {
         const int count = std::min<int>(kBlock, pixels.size() / sizeof(RGBTRIPLE));
         BYTE* const bytes = pixels.data();
@@ -61,11 +64,18 @@ class E6XPPart final : public FilterPart<CQelE6XPFilter, IQelE6XPFilter>
         }
         for (int i = 0; i < count; ++i)
             saturations[i] = table[levels[i]];
+        // As whole numbers in arrays of their own: bytes, or stores three apart, keep the colours from
+        // becoming vector code.
         for (int i = 0; i < count; ++i) {
             const auto [blue, green, red] = ColorFromHsv(hues[i], saturations[i], values[i]);
-            bytes[3 * i] = blue;
-            bytes[3 * i + 1] = green;
-            bytes[3 * i + 2] = red;
+            blues[i] = blue;
+            greens[i] = green;
+            reds[i] = red;
+        }
+        for (int i = 0; i < count; ++i) {
+            bytes[3 * i] = static_cast<BYTE>(blues[i]);
+            bytes[3 * i + 1] = static_cast<BYTE>(greens[i]);
+            bytes[3 * i + 2] = static_cast<BYTE>(reds[i]);
         }
         pixels = pixels.subspan(count * sizeof(RGBTRIPLE));
     }
