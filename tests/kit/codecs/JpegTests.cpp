@@ -160,16 +160,16 @@ TEST(Jpeg, TheStampIsTheEmbeddedThumbnail)
         EXPECT_EQ(stampOf(file).first, Result::BadFormat);
 }
 
-/// Where CTest has made the photographs and Pillow's drafts of them: see tests/support/jpeg_drafts.py.
-std::string DraftFolder()
+/// Where CTest has made a fixture's files: see tests/support/jpeg_drafts.py and jpeg_encodings.py.
+std::string FixtureFolder(const std::string& name)
 {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder = path;
-    // The programs lie in the preset's bin folder, and the drafts beside it.
+    // The programs lie in the preset's bin folder, and the fixtures beside it.
     folder.resize(folder.rfind('\\'));
     folder.resize(folder.rfind('\\'));
-    return folder + "\\jpeg-drafts\\";
+    return folder + '\\' + name + '\\';
 }
 
 /// The pixels of a binary PPM as `PixelsOf` gives them at 24 bits, and its size.
@@ -189,7 +189,7 @@ std::pair<Bytes, SIZE> PpmPixels(const Bytes& file)
 
 TEST(Jpeg, AReducedDecodeGivesThePixelsOfTheUnpatchedLibrary)
 {
-    const std::string folder = DraftFolder();
+    const std::string folder = FixtureFolder("jpeg-drafts");
     const Bytes index = test::ReadFileBytes(folder + "index.txt");
     std::istringstream names(std::string(index.begin(), index.end()));
     int compared = 0;
@@ -203,6 +203,23 @@ TEST(Jpeg, AReducedDecodeGivesThePixelsOfTheUnpatchedLibrary)
     }
     // Six photographs, each written three ways and two of them damaged two ways.
     EXPECT_EQ(compared, 42);
+}
+
+TEST(Jpeg, PhotographsAreCodedToTheBytesThatPillowWrites)
+{
+    const std::string folder = FixtureFolder("jpeg-encodings");
+    const Bytes index = test::ReadFileBytes(folder + "index.txt");
+    std::istringstream lines(std::string(index.begin(), index.end()));
+    int compared = 0;
+    std::string picture, coded;
+    for (int factor = 0; lines >> picture >> coded >> factor; ++compared) {
+        SCOPED_TRACE(coded);
+        const Bitmap bitmap = Loaded(test::ReadFileBytes(folder + picture + ".bmp"));
+        // The whole file: markers, tables, the density and every coded byte.
+        EXPECT_EQ(Saved(bitmap, {Format::Jpeg, 0, factor}), test::ReadFileBytes(folder + coded + ".jpg"));
+    }
+    // Five photographs, each at three factors in colour and once in grey.
+    EXPECT_EQ(compared, 20);
 }
 
 } // namespace
