@@ -23,14 +23,14 @@ public:
 
     /// The images that the owner's stored list names. An index that lacks any of them is damaged, and the
     /// cache then refuses every operation, so that it writes nothing over what may still be recovered.
-    void ExpectImages(KeySet listed) { m_expected = std::move(listed); }
+    void ExpectImages(KeyList listed) { m_expected = std::move(listed); }
 
     /// Whether detaching has anything to write.
     bool HasChanges() const;
     /// Writes the index without the images that neither are `listed` nor serve one that is, under its fresh
     /// name (`Folder`), and takes away the fresh copies that earlier failures left. The new images and index
     /// count once the archive's new list does.
-    void PrepareDetach(const KeySet& listed);
+    void PrepareDetach(const KeyList& listed);
     /// Puts what it has written in place, deletes the images that the new index leaves out and lets go of the
     /// storage. A failure leaves the cache attached; afterwards every operation raises E_UNEXPECTED.
     void Detach();
@@ -69,18 +69,18 @@ private:
     /// Runs the save or the load of an image; raises when that is already under way further up.
     void Enter(const GUID& key, Work work);
     /// The images that neither are `listed` nor serve one that is.
-    KeySet FindGarbage(const KeySet& listed) const;
+    KeySet FindGarbage(const KeyList& listed) const;
     void WriteIndexWithout(const KeySet& garbage);
 
     std::optional<CacheElements> m_elements;
-    KeySet m_expected;
+    KeyList m_expected;
     bool m_indexRead = false;
     CacheIndex m_index;
     /// The images that the stored index lists.
-    KeySet m_storedImages;
+    KeyList m_storedImages;
     /// The key that each image element belongs to. Some pairs of keys give one name, and only one of them can
     /// have it.
-    std::map<std::wstring, GUID> m_imageNames;
+    std::map<ImageStreamName, GUID> m_imageNames;
     bool m_indexChanged = false;
 
     KeyMap<ComPtr<IQelImage>> m_liveImages;
