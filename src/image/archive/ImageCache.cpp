@@ -83,8 +83,7 @@ CacheElements CQelImageCache::OpenIndex(Access access)
                 throw CQelArchiveException(ArchiveCause::BadIndex);
             m_index = std::move(index);
         }
-        for (const GUID& key : m_index.images)
-            m_imageNames.emplace(ImageStreamNameOf(key), key);
+        m_imageNames = ImageNames(m_index.images);
         m_storedImages = KeyList(m_index.images);
         m_indexRead = true;
     }
@@ -124,7 +123,7 @@ GUID CQelImageCache::SaveImageEntry(IQelImage& image)
 void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, IQelImage& image)
 {
     const ImageStreamName streamName = ImageStreamNameOf(key);
-    if (const auto owner = m_imageNames.find(streamName); owner != m_imageNames.end() && owner->second != key)
+    if (m_imageNames.IsTaken(key, streamName, m_index.images))
         throw CQelDescribedException(QelErrorElementNameTaken,
                                      "Another image of the archive is stored under the element name that "
                                      "this image's identity gives. Give the image another identity.");
@@ -133,8 +132,10 @@ void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, 
     elements.WriteImage(ImageElementName(streamName), image, *As<IQelImageCache>(),
                         m_storedImages.contains(key) ? Folder::Placement::Fresh : Folder::Placement::Direct);
     m_stale.erase(key);
-    m_indexChanged |= m_index.images.insert(key).second;
-    m_imageNames.emplace(streamName, key);
+    if (m_index.images.insert(key).second) {
+        m_indexChanged = true;
+        m_imageNames.Add(streamName);
+    }
 
     // An earlier fetch may have made another object of this identity, which no longer shows what is stored.
     if (const auto live = m_liveImages.find(key);

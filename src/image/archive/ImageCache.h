@@ -3,6 +3,7 @@
 #include "foundation/ComClass.h"
 #include "image/archive/CacheElements.h"
 #include "image/archive/CacheIndex.h"
+#include "image/archive/ImageNames.h"
 #include "image/base/Work.h"
 
 #include <optional>
@@ -78,9 +79,7 @@ private:
     CacheIndex m_index;
     /// The images that the stored index lists.
     KeyList m_storedImages;
-    /// The key that each image element belongs to. Some pairs of keys give one name, and only one of them can
-    /// have it.
-    std::map<ImageStreamName, GUID> m_imageNames;
+    ImageNames m_imageNames;
     bool m_indexChanged = false;
 
     KeyMap<ComPtr<IQelImage>> m_liveImages;
