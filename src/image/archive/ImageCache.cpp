@@ -108,8 +108,9 @@ GUID CQelImageCache::SaveImageEntry(IQelImage& image)
     const bool firstMeeting = m_met && m_met->insert(key).second;
 
     Enter(key, [&] {
-        if (!m_index.images.contains(key) || m_stale.contains(key) || IsDirty(image))
-            return WriteImage(elements, key, image);
+        const bool listed = m_index.images.contains(key);
+        if (!listed || m_stale.contains(key) || IsDirty(image))
+            return WriteImage(elements, key, listed, image);
         // An image does not hear of its children's changes, so one that is clean can hold one that is not.
         for (const ComPtr<IQelImage>& child :
              firstMeeting ? ChildrenOf(image) : std::vector<ComPtr<IQelImage>>()) {
@@ -120,10 +121,10 @@ GUID CQelImageCache::SaveImageEntry(IQelImage& image)
     return key;
 }
 
-void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, IQelImage& image)
+void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, bool listed, IQelImage& image)
 {
     const ImageStreamName streamName = ImageStreamNameOf(key);
-    if (m_imageNames.IsTaken(key, streamName, m_index.images))
+    if (m_imageNames.IsTaken(key, listed, streamName, m_index.images))
         throw CQelDescribedException(QelErrorElementNameTaken,
                                      "Another image of the archive is stored under the element name that "
                                      "this image's identity gives. Give the image another identity.");
@@ -132,7 +133,7 @@ void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, 
     elements.WriteImage(ImageElementName(streamName), image, *As<IQelImageCache>(),
                         m_storedImages.contains(key) ? Folder::Placement::Fresh : Folder::Placement::Direct);
     m_stale.erase(key);
-    if (m_index.images.insert(key).second) {
+    if (!listed && m_index.images.insert(key).second) {
         m_indexChanged = true;
         m_imageNames.Add(streamName);
     }

@@ -66,7 +66,8 @@ private:
     void ExposeInterfaces();
     /// The start of every operation. The index is read the first time.
     CacheElements OpenIndex(Access access);
-    void WriteImage(const CacheElements& elements, const GUID& key, IQelImage& image);
+    /// `listed` tells whether the index lists the key already.
+    void WriteImage(const CacheElements& elements, const GUID& key, bool listed, IQelImage& image);
     /// Runs the save or the load of an image; raises when that is already under way further up.
     void Enter(const GUID& key, Work work);
     /// The images that neither are `listed` nor serve one that is.

@@ -42,9 +42,10 @@ ImageNames::ImageNames(const KeySet& stored)
     }
 }
 
-bool ImageNames::IsTaken(const GUID& key, const ImageStreamName& name, const KeySet& images) const
+bool ImageNames::IsTaken(const GUID& key, bool listed, const ImageStreamName& name,
+                         const KeySet& images) const
 {
-    if (images.contains(key))
+    if (listed)
         return m_disowned.contains(key);
     if (!HasDigest(DigestOf(name)))
         return false;

@@ -21,7 +21,8 @@ public:
     explicit ImageNames(const KeySet& stored);
 
     /// Whether another of the `images`, which hold those given so far, owns the name that `key` gives.
-    bool IsTaken(const GUID& key, const ImageStreamName& name, const KeySet& images) const;
+    /// `listed` tells whether the key is among them.
+    bool IsTaken(const GUID& key, bool listed, const ImageStreamName& name, const KeySet& images) const;
     /// For a key that has just joined the images.
     void Add(const ImageStreamName& name);
 
