@@ -21,12 +21,13 @@ std::size_t CQelArchiveItemArray::CountUsers(const GUID& image) const
     return std::ranges::count(m_items, image, &CQelArchiveItem::image);
 }
 
-KeySet CQelArchiveItemArray::Images() const
+KeyList CQelArchiveItemArray::Images() const
 {
-    KeySet images;
+    std::vector<GUID> images;
+    images.reserve(size());
     for (const CQelArchiveItem& item : m_items)
-        images.insert(item.image);
-    return images;
+        images.push_back(item.image);
+    return KeyList(std::move(images));
 }
 
 void CQelArchiveItemArray::Insert(std::size_t position, CQelArchiveItem item)

@@ -25,7 +25,7 @@ public:
     /// it.
     std::optional<std::size_t> FindIndex(const CQelItemKey& key) const;
     std::size_t CountUsers(const GUID& image) const;
-    KeySet Images() const;
+    KeyList Images() const;
 
     void Insert(std::size_t position, CQelArchiveItem item);
     void RemoveAt(std::size_t position);

@@ -43,14 +43,25 @@ CacheIndex ReadIndex(CQelArchive& archive)
     for (std::int32_t images = archive.ReadLong(); images > 0; --images) {
         const GUID key = archive.ReadGuid();
         archive.ReadDword();
-        if (!index.images.insert(key).second)
+        // They were written in order, so each goes at the end without a search.
+        const std::size_t before = index.images.size();
+        index.images.emplace_hint(index.images.end(), key);
+        if (index.images.size() == before)
             throw CQelOleException(E_INVALIDARG);
     }
 
     for (std::int32_t records = index.tracksDependencies ? archive.ReadLong() : 0; records > 0; --records) {
         const GUID root = archive.ReadGuid();
-        for (std::int32_t used = archive.ReadLong(); used > 0; --used)
-            index.dependencies[root].insert(archive.ReadGuid());
+        const std::int32_t count = archive.ReadLong();
+        // A record without images gives no entry, so that the index is written back as it was read.
+        if (count <= 0)
+            continue;
+        std::vector<GUID>& used = index.dependencies[root];
+        for (std::int32_t left = count; left > 0; --left)
+            used.push_back(archive.ReadGuid());
+        // A root may be recorded twice, and an image twice in a record.
+        std::ranges::sort(used, GuidOrder());
+        used.erase(std::ranges::unique(used).begin(), used.end());
     }
     return index;
 }

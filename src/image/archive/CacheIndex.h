@@ -3,6 +3,8 @@
 #include "foundation/Archive.h"
 #include "image/archive/Keys.h"
 
+#include <vector>
+
 namespace qel {
 
 /// The content of "Cache@Index".
@@ -10,8 +12,9 @@ struct CacheIndex
 {
     /// The images that have an element.
     KeySet images;
-    /// For the image of each archive item, every image of its tree.
-    KeyMap<KeySet> dependencies;
+    /// For the image of each archive item, every image of its tree, in order and each once. A list costs one
+    /// block of the heap where a set would cost one for each image.
+    KeyMap<std::vector<GUID>> dependencies;
     /// An index of the first version stays one: its dependencies were never recorded.
     bool tracksDependencies = true;
 

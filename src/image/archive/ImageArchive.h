@@ -57,7 +57,7 @@ private:
         Folder root;
         CQelArchiveItemArray items;
         /// The images of the stored list, whose previews a reader may look for.
-        KeySet storedImages;
+        KeyList storedImages;
         CQelTagMap tags;
         bool itemsChanged = false;
         bool tagsChanged = false;

@@ -28,7 +28,7 @@ bool CQelImageCache::HasChanges() const
     return m_indexChanged || (m_elements && m_elements->folder.HasFreshCopies());
 }
 
-void CQelImageCache::PrepareDetach(const KeySet& listed)
+void CQelImageCache::PrepareDetach(const KeyList& listed)
 {
     // A sink that hears of a save cannot take the storage away under it.
     if (!m_entered.empty())
@@ -83,9 +83,8 @@ CacheElements CQelImageCache::OpenIndex(Access access)
                 throw CQelArchiveException(ArchiveCause::BadIndex);
             m_index = std::move(index);
         }
-        for (const GUID& key : m_index.images)
-            m_imageNames.emplace(ImageElementName(key), key);
-        m_storedImages = m_index.images;
+        m_imageNames = ImageNames(m_index.images);
+        m_storedImages = KeyList(m_index.images);
         m_indexRead = true;
     }
     if (access == Access::Write)
@@ -109,8 +108,9 @@ GUID CQelImageCache::SaveImageEntry(IQelImage& image)
     const bool firstMeeting = m_met && m_met->insert(key).second;
 
     Enter(key, [&] {
-        if (!m_index.images.contains(key) || m_stale.contains(key) || IsDirty(image))
-            return WriteImage(elements, key, image);
+        const bool listed = m_index.images.contains(key);
+        if (!listed || m_stale.contains(key) || IsDirty(image))
+            return WriteImage(elements, key, listed, image);
         // An image does not hear of its children's changes, so one that is clean can hold one that is not.
         for (const ComPtr<IQelImage>& child :
              firstMeeting ? ChildrenOf(image) : std::vector<ComPtr<IQelImage>>()) {
@@ -121,20 +121,22 @@ GUID CQelImageCache::SaveImageEntry(IQelImage& image)
     return key;
 }
 
-void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, IQelImage& image)
+void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, bool listed, IQelImage& image)
 {
-    const std::wstring name = ImageElementName(key);
-    if (const auto owner = m_imageNames.find(name); owner != m_imageNames.end() && owner->second != key)
+    const ImageStreamName streamName = ImageStreamNameOf(key);
+    if (m_imageNames.IsTaken(key, listed, streamName, m_index.images))
         throw CQelDescribedException(QelErrorElementNameTaken,
                                      "Another image of the archive is stored under the element name that "
                                      "this image's identity gives. Give the image another identity.");
     m_stale.insert(key);
     // What the stored index does not list, no stored image can lead to.
-    elements.WriteImage(name, image, *As<IQelImageCache>(),
+    elements.WriteImage(ImageElementName(streamName), image, *As<IQelImageCache>(),
                         m_storedImages.contains(key) ? Folder::Placement::Fresh : Folder::Placement::Direct);
     m_stale.erase(key);
-    m_indexChanged |= m_index.images.insert(key).second;
-    m_imageNames.emplace(name, key);
+    if (!listed && m_index.images.insert(key).second) {
+        m_indexChanged = true;
+        m_imageNames.Add(streamName);
+    }
 
     // An earlier fetch may have made another object of this identity, which no longer shows what is stored.
     if (const auto live = m_liveImages.find(key);
@@ -148,9 +150,11 @@ GUID CQelImageCache::StoreImage(IQelImage& image)
     const ScopeExit restore([this, outer = std::exchange(m_met, &tree)] { m_met = outer; });
     const GUID key = SaveImageEntry(image);
 
-    KeySet& recorded = m_index.dependencies[key];
-    m_indexChanged |= m_index.tracksDependencies && recorded != tree;
-    recorded = std::move(tree);
+    std::vector<GUID>& recorded = m_index.dependencies[key];
+    if (!std::ranges::equal(recorded, tree)) {
+        m_indexChanged |= m_index.tracksDependencies;
+        recorded.assign(tree.begin(), tree.end());
+    }
     return key;
 }
 
@@ -180,7 +184,7 @@ void CQelImageCache::ReleaseImage(const GUID& key)
     m_liveImages.extract(key);
 }
 
-KeySet CQelImageCache::FindGarbage(const KeySet& listed) const
+KeySet CQelImageCache::FindGarbage(const KeyList& listed) const
 {
     KeySet garbage = m_index.Unmentioned();
     std::erase_if(garbage, [&](const GUID& key) {

@@ -3,6 +3,7 @@
 #include "foundation/ComClass.h"
 #include "image/archive/CacheElements.h"
 #include "image/archive/CacheIndex.h"
+#include "image/archive/ImageNames.h"
 #include "image/base/Work.h"
 
 #include <optional>
@@ -23,14 +24,14 @@ public:
 
     /// The images that the owner's stored list names. An index that lacks any of them is damaged, and the
     /// cache then refuses every operation, so that it writes nothing over what may still be recovered.
-    void ExpectImages(KeySet listed) { m_expected = std::move(listed); }
+    void ExpectImages(KeyList listed) { m_expected = std::move(listed); }
 
     /// Whether detaching has anything to write.
     bool HasChanges() const;
     /// Writes the index without the images that neither are `listed` nor serve one that is, under its fresh
     /// name (`Folder`), and takes away the fresh copies that earlier failures left. The new images and index
     /// count once the archive's new list does.
-    void PrepareDetach(const KeySet& listed);
+    void PrepareDetach(const KeyList& listed);
     /// Puts what it has written in place, deletes the images that the new index leaves out and lets go of the
     /// storage. A failure leaves the cache attached; afterwards every operation raises E_UNEXPECTED.
     void Detach();
@@ -65,22 +66,21 @@ private:
     void ExposeInterfaces();
     /// The start of every operation. The index is read the first time.
     CacheElements OpenIndex(Access access);
-    void WriteImage(const CacheElements& elements, const GUID& key, IQelImage& image);
+    /// `listed` tells whether the index lists the key already.
+    void WriteImage(const CacheElements& elements, const GUID& key, bool listed, IQelImage& image);
     /// Runs the save or the load of an image; raises when that is already under way further up.
     void Enter(const GUID& key, Work work);
     /// The images that neither are `listed` nor serve one that is.
-    KeySet FindGarbage(const KeySet& listed) const;
+    KeySet FindGarbage(const KeyList& listed) const;
     void WriteIndexWithout(const KeySet& garbage);
 
     std::optional<CacheElements> m_elements;
-    KeySet m_expected;
+    KeyList m_expected;
     bool m_indexRead = false;
     CacheIndex m_index;
     /// The images that the stored index lists.
-    KeySet m_storedImages;
-    /// The key that each image element belongs to. Some pairs of keys give one name, and only one of them can
-    /// have it.
-    std::map<std::wstring, GUID> m_imageNames;
+    KeyList m_storedImages;
+    ImageNames m_imageNames;
     bool m_indexChanged = false;
 
     KeyMap<ComPtr<IQelImage>> m_liveImages;

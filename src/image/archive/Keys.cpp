@@ -2,31 +2,59 @@
 
 namespace qel {
 
+namespace {
+
+constexpr wchar_t kImagePrefix[] = L"Image#";
+
+std::wstring Widened(const wchar_t* prefix, const ImageStreamName& name)
+{
+    std::wstring text(prefix);
+    text.append(name.begin(), name.end());
+    return text;
+}
+
+} // namespace
+
+KeyList::KeyList(std::vector<GUID> keys) : m_keys(std::move(keys))
+{
+    std::ranges::sort(m_keys, GuidOrder());
+    m_keys.erase(std::ranges::unique(m_keys).begin(), m_keys.end());
+}
+
 // This looks like a conversion to base 36, but drops part of each carry. Stored elements are found only by
 // this very text, so it must not be put right.
-std::wstring FormatImageStreamName(const GUID& key)
+ImageStreamName ImageStreamNameOf(const GUID& key)
 {
-    constexpr int kLength = 25;
     constexpr int kBase = 36;
     constexpr int kCarryWeight = 0x10000 / kBase;
-    constexpr wchar_t kDigits[] = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
     const auto tail = [&](int word) { return MAKEWORD(key.Data4[2 * word], key.Data4[2 * word + 1]); };
     // The most significant first.
     int words[] = {HIWORD(key.Data1), LOWORD(key.Data1), key.Data2, key.Data3,
                    tail(3),           tail(2),           tail(1),   tail(0)};
 
-    std::wstring text;
-    while (text.size() < kLength) {
+    ImageStreamName text;
+    for (char& digit : text) {
         int carry = 0;
         for (int& word : words) {
             const int remainder = word % kBase;
             word = word / kBase + kCarryWeight * carry;
             carry = remainder;
         }
-        text += kDigits[carry];
+        digit = kDigits[carry];
     }
     return text;
+}
+
+std::wstring FormatImageStreamName(const GUID& key)
+{
+    return Widened(L"", ImageStreamNameOf(key));
+}
+
+std::wstring ImageElementName(const ImageStreamName& name)
+{
+    return Widened(kImagePrefix, name);
 }
 
 } // namespace qel

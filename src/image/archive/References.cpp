@@ -91,6 +91,8 @@ std::vector<ComPtr<IQelImage>> ChildrenOf(IQelImage& image)
 
 KeySet Unreferenced(const Folder& cache, const KeySet& images, KeySet suspects)
 {
+    if (suspects.empty())
+        return suspects;
     std::vector<GUID> toSearch;
     std::ranges::set_difference(images, suspects, std::back_inserter(toSearch), GuidOrder());
     while (!toSearch.empty() && !suspects.empty()) {

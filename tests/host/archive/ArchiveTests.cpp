@@ -111,22 +111,24 @@ TEST_F(Archives, TheStreamsAndTheElementsNames)
               Bytes(Record().Put(CLSID_QelImageContainer, Hex("0002"))));
 }
 
+Image Identified(unsigned long data1, COLORREF color)
+{
+    const Image image = SolidImage(color);
+    const GUID identity = {data1};
+    Must(image->PutObjectID(&identity));
+    return image;
+}
+
 TEST_F(Archives, OfTwoIdentitiesThatGiveOneElementNameOnlyTheFirstIsStored)
 {
-    const auto identified = [](unsigned long data1, COLORREF color) {
-        const Image image = SolidImage(color);
-        const GUID identity = {data1};
-        Must(image->PutObjectID(&identity));
-        return image;
-    };
-    Add(L"a", identified(0x0000FFF0, kRed), SolidBitmap(kRed).Get());
+    Add(L"a", Identified(0x0000FFF0, kRed), SolidBitmap(kRed).Get());
     {
         const Archive archive = Open();
         EXPECT_EQ(
-            archive->AddImage(Named(L"b"), identified(0x00010000, kBlue).Get(), SolidBitmap(kBlue).Get()),
+            archive->AddImage(Named(L"b"), Identified(0x00010000, kBlue).Get(), SolidBitmap(kBlue).Get()),
             QelErrorElementNameTaken);
         EXPECT_NE(TakeErrorInfo().description.find(L"element name"), std::wstring::npos);
-        const Image page = PageOf(SolidImage(kGreen), identified(0x00010000, kBlue));
+        const Image page = PageOf(SolidImage(kGreen), Identified(0x00010000, kBlue));
         EXPECT_EQ(archive->AddImage(Named(L"c"), page.Get(), nullptr), QelErrorElementNameTaken);
         EXPECT_EQ(archive->ContainsImage(Named(L"b")), S_FALSE);
     }
@@ -136,6 +138,22 @@ TEST_F(Archives, OfTwoIdentitiesThatGiveOneElementNameOnlyTheFirstIsStored)
     ComPtr<IQelBitmap> preview;
     ASSERT_OK(archive->GetPreview(Named(L"a"), &preview));
     EXPECT_EQ(HalvesOf(ImageOf(preview)).first, kRed);
+}
+
+TEST_F(Archives, OfTwoNewIdentitiesThatGiveOneElementNameTheFirstKeepsItAndMayBeWrittenAgain)
+{
+    {
+        const Archive archive = Open();
+        ASSERT_OK(archive->AddImage(Named(L"a"), Identified(0x0000FFF0, kRed).Get(), nullptr));
+        EXPECT_EQ(archive->AddImage(Named(L"b"), Identified(0x00010000, kBlue).Get(), nullptr),
+                  QelErrorElementNameTaken);
+        // Another object of the first identity is written over its own element.
+        ASSERT_OK(archive->AddImage(Named(L"c"), Identified(0x0000FFF0, kGreen).Get(), nullptr));
+    }
+    EXPECT_EQ(NamesIn(Cache()), Names{L"Image#0000000KJ4WHWVFIHTHRRA000"});
+    const Archive archive = Open();
+    EXPECT_EQ(archive->ContainsImage(Named(L"b")), S_FALSE);
+    EXPECT_EQ(HalvesOf(ImageIn(archive, Named(L"a"))).first, kGreen);
 }
 
 TEST_F(Archives, KeysPreviewsAndTagsComeBack)

@@ -70,5 +70,29 @@ TEST_F(DamagedIndex, ListedImagesThatItLacksAreReportedAndNothingIsWrittenOverTh
     EXPECT_EQ(DrawnBy(archive, 1), kBlue);
 }
 
+TEST_F(DamagedIndex, OfTwoListedIdentitiesThatGiveOneElementNameOnlyTheFirstInOrderMayBeWritten)
+{
+    // Both give "Image#0000000KJ4WHWVFIHTHRRA000", and the index lists the second first: 00 00 01 00 before
+    // F0 FF 00 00.
+    constexpr GUID kLater = {0x0000FFF0};
+    constexpr GUID kFirst = {0x00010000};
+    // Changed, so that they are written though the index lists them.
+    const auto identified = [](const GUID& identity, COLORREF color) {
+        const Image image = SolidImage(color);
+        Must(image->PutObjectID(&identity));
+        Must(image->SetTag(_bstr_t(L"changed"), _variant_t(1L)));
+        return image;
+    };
+    const ComPtr<IStorage> storage = MemoryStorage();
+    Must(ArchiveIn(storage)->AddImage(_variant_t(0L), identified(kLater, kRed).Get(), nullptr));
+    WriteElement(CacheOf(storage).Get(), L"Cache@Index",
+                 Record().Put(Hex("0001"), 0, 2, kFirst, 0, kLater, 0));
+
+    const Archive archive = ArchiveIn(storage);
+    EXPECT_EQ(archive->AddImage(_variant_t(1L), identified(kLater, kBlue).Get(), nullptr),
+              QelErrorElementNameTaken);
+    EXPECT_EQ(archive->AddImage(_variant_t(1L), identified(kFirst, kGreen).Get(), nullptr), S_OK);
+}
+
 } // namespace
 } // namespace test
