@@ -329,15 +329,16 @@ void Matte::WidenHeld(int y, int x)
     widened = 1;
     const std::size_t start = Held(y, 0);
     const std::uint8_t* const alphas = &m_heldAlphas[start];
-    const Pixel* const original = m_original + static_cast<std::size_t>(y) * m_image.width;
+    const Pixel* const pixels = m_image.Row(y);
     int* const red = &m_heldRed[start];
     int* const green = &m_heldGreen[start];
     int* const blue = &m_heldBlue[start];
     int* const opacities = &m_heldOpacities[start];
     const auto widen = [&](int column) {
-        red[column] = original[column].red >> 8;
-        green[column] = original[column].green >> 8;
-        blue[column] = original[column].blue >> 8;
+        const Color original = OriginalOf(pixels[column]);
+        red[column] = original.red;
+        green[column] = original.green;
+        blue[column] = original.blue;
         opacities[column] = alphas[column];
     };
     // Mostly the whole block is held, and a loop of known length the compiler unrolls.

@@ -21,10 +21,11 @@ constexpr int kPatternRows = 64;
 /// A 32-bit host has little room: this many tiles at a time at most.
 constexpr unsigned kMostThreads = 8;
 
+/// With the byte in both halves of its channel, as the matte's padded copy wants it.
 Pixel PixelOf(const std::uint8_t* bytes)
 {
-    return {static_cast<std::uint16_t>(bytes[2] << 8), static_cast<std::uint16_t>(bytes[1] << 8),
-            static_cast<std::uint16_t>(bytes[0] << 8), 0};
+    return {static_cast<std::uint16_t>(bytes[2] * 257), static_cast<std::uint16_t>(bytes[1] * 257),
+            static_cast<std::uint16_t>(bytes[0] * 257), 0};
 }
 
 /// Runs `job(state, i)` for every i below `count` on up to `threads` threads, the calling one among them,
