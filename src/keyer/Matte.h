@@ -179,6 +179,7 @@ private:
     std::vector<std::uint8_t> m_columnLeast;
     std::vector<std::uint8_t> m_columnMost;
     std::vector<int> m_stepped;
+    std::vector<int> m_steppedBlocks;
     /// Density and levels, for each opacity.
     std::array<std::uint8_t, kOpaque + 1> m_levels = {};
     /// Whether density and levels keep every opacity as it is, as they mostly do.

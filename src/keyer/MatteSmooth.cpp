@@ -450,13 +450,17 @@ void Matte::SmoothRow(int y, int first, int end, std::uint8_t* alpha, Color* sub
                 alpha[x - first] = levels[own[x]];
         }
     }
-    const int firstBlock = (kPad + first) / kLanes * kLanes - kPad;
-    for (int x = firstBlock; x < end; x += kLanes) {
+    // The blocks that hold a pixel that takes the step are found first: mostly there are few, and a loop
+    // that did the step's work as it went kept a dozen pointers moving through all the others.
+    m_steppedBlocks.clear();
+    for (int x = (kPad + first) / kLanes * kLanes - kPad; x < end; x += kLanes) {
         std::uint64_t any;
         static_assert(sizeof any == kLanes);
         std::memcpy(&any, stepping + x, kLanes);
-        if (any == 0)
-            continue;
+        if (any != 0)
+            m_steppedBlocks.push_back(x);
+    }
+    for (const int x : m_steppedBlocks) {
         // A pixel takes the windows of its own column and the two beside it, so the blocks beside this one
         // count only for its outermost columns; the other columns' results are not used.
         SumWindows(y, x);
