@@ -15,8 +15,8 @@
 namespace keyer {
 namespace {
 
-/// The side of a tile's own pixels. With a reach of 16 around it, its buffers come to about 30 bytes a pixel
-/// (9 MB), and the pixels keyed twice to an eighth more.
+/// The side of a tile's own pixels. With a reach of 16 around it, its buffers come to about 22 bytes a pixel
+/// (6.5 MB), and the pixels keyed twice to an eighth more.
 constexpr int kTileSide = 512;
 /// The colour test reads this many rows at a time; an even number, so that its blocks are the picture's.
 constexpr int kPatternRows = 64;
