@@ -62,9 +62,11 @@ static_assert(3 * kTapReach <= kColorReach);
     plane.swap(scratch);
 }
 
-std::uint16_t ToWide(float value)
+/// The rebuilt level as a channel's high byte, beside the low byte that keeps the level as it came.
+std::uint16_t ToWide(float value, std::uint16_t original)
 {
-    return static_cast<std::uint16_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255) * 257);
+    return static_cast<std::uint16_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255) << 8 |
+                                      (original & 0xff));
 }
 
 } // namespace
@@ -93,22 +95,21 @@ bool ColorPattern::IsSubsampled() const
     return luma / std::max(blocks, 1.0) >= kLeastPattern && color < kMostSubsampled * luma;
 }
 
-const Pixel* ColorRebuilder::Rebuild(const Image& image, std::span<const std::uint8_t> alpha)
+void ColorRebuilder::Rebuild(Pixel* pixels, int width, int height, std::span<const std::uint8_t> alpha)
 {
+    const Image image = {pixels, width, height};
     m_tiles.clear();
     FindSoftPixels(image, alpha);
-    m_rebuilt.assign(image.pixels, image.pixels + alpha.size());
     for (int first = 0; first < image.height; first += kTileRows) {
         for (int left = 0; left < image.width; left += kTileColumns) {
             const Tile tile = {left, std::min(left + kTileColumns, image.width), first,
                                std::min(first + kTileRows, image.height)};
             if (NearSoft(tile)) {
-                RebuildTile(image, tile);
+                RebuildTile(pixels, image, tile);
                 m_tiles.push_back(tile);
             }
         }
     }
-    return m_rebuilt.data();
 }
 
 // As the edges of the matte are found: the marks are written a reach to the right of and below their pixels,
@@ -139,7 +140,7 @@ bool ColorRebuilder::NearSoft(const Tile& tile) const
     return false;
 }
 
-void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
+void ColorRebuilder::RebuildTile(Pixel* pixels, const Image& image, const Tile& tile)
 {
     const int top = std::max(tile.top - kColorReach, 0);
     const int left = std::max(tile.left - kColorReach, 0);
@@ -149,14 +150,14 @@ void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
     for (auto* plane : {&m_luma, &m_red, &m_blue, &m_lumaVariance})
         plane->resize(count);
     for (int y = 0; y < m_rows; ++y) {
-        const Pixel* const pixels = image.Row(top + y) + left;
+        const Pixel* const came = image.Row(top + y) + left;
         const std::size_t row = static_cast<std::size_t>(y) * m_columns;
         float* const luma = &m_luma[row];
         float* const red = &m_red[row];
         float* const blue = &m_blue[row];
 #pragma GCC ivdep
         for (int x = 0; x < m_columns; ++x) {
-            const Color color = ColorOf(pixels[x]);
+            const Color color = OriginalOf(came[x]);
             luma[x] = LumaOf(color);
             red[x] = color.red - luma[x];
             blue[x] = color.blue - luma[x];
@@ -172,7 +173,7 @@ void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
     // the result independent of the tiles.
     for (int y = tile.top; y < tile.bottom; ++y) {
         const std::uint8_t* const marks = &m_near[y * m_nearStride];
-        Pixel* const out = &m_rebuilt[static_cast<std::size_t>(y) * image.width];
+        Pixel* const out = &pixels[static_cast<std::size_t>(y) * image.width];
         const std::size_t row = static_cast<std::size_t>(y - top) * m_columns - left;
         for (int x = tile.left; x < tile.right; ++x) {
             if (!marks[x])
@@ -181,7 +182,8 @@ void ColorRebuilder::RebuildTile(const Image& image, const Tile& tile)
             const float red = luma + m_red[row + x];
             const float blue = luma + m_blue[row + x];
             const float green = (luma - 0.299f * red - 0.114f * blue) / 0.587f;
-            out[x] = {ToWide(red), ToWide(green), ToWide(blue), out[x].alpha};
+            out[x] = {ToWide(red, out[x].red), ToWide(green, out[x].green), ToWide(blue, out[x].blue),
+                      out[x].alpha};
         }
     }
 }

@@ -45,6 +45,22 @@ struct ColorPattern
     bool IsSubsampled() const;
 };
 
+/// The colour of a pixel as it came, which an image whose colour is rebuilt keeps in its pixels' low bytes:
+/// only the high bytes count for keying, and they take the rebuilt colour.
+inline Color OriginalOf(Pixel pixel)
+{
+    return {pixel.red & 0xff, pixel.green & 0xff, pixel.blue & 0xff};
+}
+
+/// The pixel with its high bytes in its low bytes too, as `OriginalOf` reads them.
+inline Pixel WithOriginal(Pixel pixel)
+{
+    const auto both = [](std::uint16_t channel) {
+        return static_cast<std::uint16_t>((channel & 0xff00) | channel >> 8);
+    };
+    return {both(pixel.red), both(pixel.green), both(pixel.blue), pixel.alpha};
+}
+
 /// Rebuilds the colour of images from their brightness. Each pixel depends on those within `kColorReach`.
 /// Its buffers are kept from one image to the next, since fresh memory is slow to come by.
 class ColorRebuilder
@@ -59,9 +75,11 @@ public:
         int bottom;
     };
 
-    /// The image's pixels, with their colour rebuilt where a pixel within `kColorReach` is neither wholly
-    /// backdrop nor wholly subject by the opacity `alpha` that its colour gives. Valid until the next call.
-    const Pixel* Rebuild(const Image& image, std::span<const std::uint8_t> alpha);
+    /// Rebuilds the colour of the image's pixels in place where a pixel within `kColorReach` is neither
+    /// wholly backdrop nor wholly subject by the opacity `alpha` that its colour gives. It reads the colour
+    /// as it came with `OriginalOf` and writes the high bytes alone, so the pixels keep it for other readers
+    /// and a rebuilt pixel does not change what its neighbours are rebuilt from.
+    void Rebuild(Pixel* pixels, int width, int height, std::span<const std::uint8_t> alpha);
 
     /// Where the last `Rebuild` may have changed the colour; elsewhere the pixels are the image's.
     std::span<const Tile> Rebuilt() const { return m_tiles; }
@@ -69,7 +87,7 @@ public:
 private:
     void FindSoftPixels(const Image& image, std::span<const std::uint8_t> alpha);
     bool NearSoft(const Tile& tile) const;
-    void RebuildTile(const Image& image, const Tile& tile);
+    void RebuildTile(Pixel* pixels, const Image& image, const Tile& tile);
     /// Fits both colour differences of the tile's planes, in one of two forms that give the same bytes.
     void FitTile();
     void FitTileAvx2();
@@ -77,7 +95,6 @@ private:
     /// Gives a colour difference the detail that the blur took from brightness, in proportion.
     [[gnu::always_inline]] inline void Fit(std::vector<float>& plane);
 
-    std::vector<Pixel> m_rebuilt;
     std::vector<Tile> m_tiles;
     /// Whether a pixel lies near a soft one, in rows of `m_nearStride`.
     std::vector<std::uint8_t> m_near;

@@ -36,7 +36,9 @@ void Matte::Prepare(const Settings& settings, const Image& given, std::optional<
     if (!m_smoothed)
         return KeyImage(given, rebuilt);
     KeyImage(Padded(given.width, given.height,
-                    [&](int y, Pixel* row) { std::copy_n(given.Row(y), given.width, row); }),
+                    [&](int y, Pixel* row) {
+                        std::transform(given.Row(y), given.Row(y) + given.width, row, WithOriginal);
+                    }),
              rebuilt);
 }
 
@@ -63,19 +65,20 @@ bool Matte::Settle(const Settings& settings, bool subsampled)
     // The step among neighbours reads the estimates of pixels as far as `kSmoothReach`, which the
     // neighbourhood gives up in its turn; beyond the image's sides too, where they are keyed as any other.
     m_smoothed = m_reach - (rebuilt ? kColorReach : 0) >= 2 * kSmoothReach;
+    static_assert(kColorReach >= 2 * kSmoothReach, "colour is rebuilt only where the step is taken");
     return rebuilt;
 }
 
 void Matte::KeyImage(const Image& image, bool rebuilt)
 {
     m_image = image;
-    m_original = image.pixels;
 
     KeyByColor();
     // The rebuilt colour depends on pixels as far as `kColorReach`, which the neighbourhood gives up, so that
-    // nothing beyond the reach counts.
+    // nothing beyond the reach counts. It is rebuilt only where the step is taken, so in the padded copy,
+    // whose pixels keep the colours as they came for the step.
     if (rebuilt) {
-        m_image.pixels = m_colors.Rebuild(image, m_alpha);
+        m_colors.Rebuild(m_padded.data(), image.width, image.height, m_alpha);
         m_reach -= kColorReach;
         // Elsewhere the colours and so their opacities are as they were.
         for (const ColorRebuilder::Tile& tile : m_colors.Rebuilt()) {

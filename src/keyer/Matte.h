@@ -18,7 +18,8 @@ public:
     /// a picture is told whether the whole picture's colour was subsampled, so that all parts key alike.
     void Prepare(const Settings& settings, const Image& image, std::optional<bool> subsampled = {});
     /// As `Prepare`, for a picture of `width` by `height` pixels whose rows `read` writes when asked, into
-    /// the matte's own copy of them: one copy fewer than of an image given whole.
+    /// the matte's own copy of them: one copy fewer than of an image given whole. Their low bytes must be
+    /// their high bytes, as `WithOriginal` makes them.
     void Prepare(const Settings& settings, int width, int height, bool subsampled,
                  const std::function<void(int y, Pixel* row)>& read);
 
@@ -145,9 +146,9 @@ private:
     /// Whether soft pixels take a step towards what their neighbours make likely; this gives up
     /// `kSmoothReach` of the neighbourhood's reach.
     bool m_smoothed = false;
-    /// The image as it came, padded, whose colours the step reads.
+    /// The image padded, whose pixels keep the colours as they came, which the step reads, with
+    /// `OriginalOf`.
     std::vector<Pixel> m_padded;
-    const Pixel* m_original = nullptr;
     /// The estimates and colours of the rows within `kSmoothReach` of the row being solved, a row of
     /// `m_heldStride` to each slot, over the columns from `m_heldFirst` to before `m_heldEnd`; and what lies
     /// behind them, if `m_withBackdrops`.
@@ -178,6 +179,7 @@ private:
     std::vector<std::uint8_t> m_columnLeast;
     std::vector<std::uint8_t> m_columnMost;
     std::vector<int> m_stepped;
+    std::vector<int> m_steppedBlocks;
     /// Density and levels, for each opacity.
     std::array<std::uint8_t, kOpaque + 1> m_levels = {};
     /// Whether density and levels keep every opacity as it is, as they mostly do.

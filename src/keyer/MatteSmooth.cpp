@@ -329,15 +329,16 @@ void Matte::WidenHeld(int y, int x)
     widened = 1;
     const std::size_t start = Held(y, 0);
     const std::uint8_t* const alphas = &m_heldAlphas[start];
-    const Pixel* const original = m_original + static_cast<std::size_t>(y) * m_image.width;
+    const Pixel* const pixels = m_image.Row(y);
     int* const red = &m_heldRed[start];
     int* const green = &m_heldGreen[start];
     int* const blue = &m_heldBlue[start];
     int* const opacities = &m_heldOpacities[start];
     const auto widen = [&](int column) {
-        red[column] = original[column].red >> 8;
-        green[column] = original[column].green >> 8;
-        blue[column] = original[column].blue >> 8;
+        const Color original = OriginalOf(pixels[column]);
+        red[column] = original.red;
+        green[column] = original.green;
+        blue[column] = original.blue;
         opacities[column] = alphas[column];
     };
     // Mostly the whole block is held, and a loop of known length the compiler unrolls.
@@ -449,13 +450,17 @@ void Matte::SmoothRow(int y, int first, int end, std::uint8_t* alpha, Color* sub
                 alpha[x - first] = levels[own[x]];
         }
     }
-    const int firstBlock = (kPad + first) / kLanes * kLanes - kPad;
-    for (int x = firstBlock; x < end; x += kLanes) {
+    // The blocks that hold a pixel that takes the step are found first: mostly there are few, and a loop
+    // that did the step's work as it went kept a dozen pointers moving through all the others.
+    m_steppedBlocks.clear();
+    for (int x = (kPad + first) / kLanes * kLanes - kPad; x < end; x += kLanes) {
         std::uint64_t any;
         static_assert(sizeof any == kLanes);
         std::memcpy(&any, stepping + x, kLanes);
-        if (any == 0)
-            continue;
+        if (any != 0)
+            m_steppedBlocks.push_back(x);
+    }
+    for (const int x : m_steppedBlocks) {
         // A pixel takes the windows of its own column and the two beside it, so the blocks beside this one
         // count only for its outermost columns; the other columns' results are not used.
         SumWindows(y, x);

@@ -5,36 +5,67 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace keyer {
 namespace {
 
-/// The side of a tile's own pixels. With a reach of 16 around it, its buffers come to about 30 bytes a pixel
-/// (9 MB), and the pixels keyed twice to an eighth more.
+/// The side of a tile's own pixels. With a reach of 16 around it, its buffers come to about 22 bytes a pixel
+/// (6.5 MB), and the pixels keyed twice to an eighth more.
 constexpr int kTileSide = 512;
 /// The colour test reads this many rows at a time; an even number, so that its blocks are the picture's.
 constexpr int kPatternRows = 64;
 /// A 32-bit host has little room: this many tiles at a time at most.
 constexpr unsigned kMostThreads = 8;
 
+/// With the byte in both halves of its channel, as the matte's padded copy wants it.
 Pixel PixelOf(const std::uint8_t* bytes)
 {
-    return {static_cast<std::uint16_t>(bytes[2] << 8), static_cast<std::uint16_t>(bytes[1] << 8),
-            static_cast<std::uint16_t>(bytes[0] << 8), 0};
+    return {static_cast<std::uint16_t>(bytes[2] * 257), static_cast<std::uint16_t>(bytes[1] * 257),
+            static_cast<std::uint16_t>(bytes[0] * 257), 0};
 }
 
-/// Runs `job(state, i)` for every i below `count` on up to `threads` threads, the calling one among them,
-/// each with a `State` of its own; all have ended when it returns. False if any job failed.
-template <class State, class Job>
-bool Share(int count, unsigned threads, const Job& job)
+/// Runs `stage(i)` for every i below `staged`, then, once all of those have ended, `between()` on one thread
+/// and `job(state, j)` for every j below `count`: on up to `threads` threads, the calling one among them,
+/// each with a `State` of its own that it keeps for all its jobs. The same threads serve both, since Wine
+/// takes milliseconds to start them. All have ended when it returns. False if any job failed.
+template <class State, class Stage, class Between, class Job>
+bool Share(unsigned threads, int staged, const Stage& stage, const Between& between, int count,
+           const Job& job)
 {
+    std::atomic<int> nextStaged = 0;
     std::atomic<int> next = 0;
     std::atomic<bool> failed = false;
+    std::mutex lock;
+    std::condition_variable changed;
+    int stagedDone = 0;
+    bool ready = staged == 0;
+    if (ready)
+        between();
     const auto work = [&] {
+        for (int i = nextStaged++; i < staged; i = nextStaged++) {
+            try {
+                if (!failed)
+                    stage(i);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            const std::scoped_lock hold(lock);
+            if (++stagedDone == staged) {
+                between();
+                ready = true;
+                changed.notify_all();
+            }
+        }
+        {
+            std::unique_lock hold(lock);
+            changed.wait(hold, [&] { return ready; });
+        }
         try {
             State state{};
             for (int i = next++; i < count && !failed; i = next++)
@@ -63,32 +94,24 @@ struct Tile
     std::vector<std::uint8_t> alpha;
 };
 
-/// Whether the picture's colour was subsampled, judged over the whole of it as `Process` judges a band: with
-/// the margin's rows repeated above and below, whose pattern is nil but whose blocks count.
-bool IsSubsampled(const PictureRows& picture, int margin, unsigned threads, bool& subsampled)
+/// The colour's pattern of band `band` of the picture, which is judged over the whole of it as `Process`
+/// judges a band: with the margin's rows repeated above and below, whose pattern is nil but whose blocks
+/// count.
+ColorPattern PatternOf(const PictureRows& picture, int margin, int band)
 {
-    const int rows = picture.height + 2 * margin;
-    const int bands = (rows / 2 * 2 + kPatternRows - 1) / kPatternRows;
-    std::vector<ColorPattern> patterns(bands);
+    const int rows = (picture.height + 2 * margin) / 2 * 2;
     const auto row = [&](int y) { return picture.Row(std::clamp(y - margin, 0, picture.height - 1)); };
-    const bool done = Share<int>(bands, threads, [&](int, int band) {
-        ColorPattern pattern;
-        const int end = std::min((band + 1) * kPatternRows, rows / 2 * 2);
-        for (int y = band * kPatternRows; y < end; y += 2) {
-            const std::uint8_t* const top = row(y);
-            const std::uint8_t* const bottom = row(y + 1);
-            for (int x = 0; x + 1 < picture.width; x += 2) {
-                pattern.Add(ColorOf(PixelOf(top + 3 * x)), ColorOf(PixelOf(top + 3 * x + 3)),
-                            ColorOf(PixelOf(bottom + 3 * x)), ColorOf(PixelOf(bottom + 3 * x + 3)));
-            }
+    ColorPattern pattern;
+    const int end = std::min((band + 1) * kPatternRows, rows);
+    for (int y = band * kPatternRows; y < end; y += 2) {
+        const std::uint8_t* const top = row(y);
+        const std::uint8_t* const bottom = row(y + 1);
+        for (int x = 0; x + 1 < picture.width; x += 2) {
+            pattern.Add(ColorOf(PixelOf(top + 3 * x)), ColorOf(PixelOf(top + 3 * x + 3)),
+                        ColorOf(PixelOf(bottom + 3 * x)), ColorOf(PixelOf(bottom + 3 * x + 3)));
         }
-        patterns[band] = pattern;
-    });
-    ColorPattern whole;
-    for (const ColorPattern& pattern : patterns)
-        whole.Add(pattern);
-    subsampled = whole.IsSubsampled();
-    return done;
+    }
+    return pattern;
 }
 
 } // namespace
@@ -105,11 +128,18 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
     const unsigned threads = std::clamp(std::min(std::thread::hardware_concurrency(), kMostThreads), 1u,
                                         static_cast<unsigned>(across * down));
 
+    // Whether the colour was subsampled counts only where it would be rebuilt.
+    const int bands =
+        margin >= 2 * kColorReach ? ((height + 2 * margin) / 2 * 2 + kPatternRows - 1) / kPatternRows : 0;
+    std::vector<ColorPattern> patterns(bands);
     bool subsampled = false;
-    if (margin >= 2 * kColorReach && !IsSubsampled(picture, margin, threads, subsampled))
-        return false;
-
-    return Share<Tile>(across * down, threads, [&](Tile& tile, int index) {
+    const auto judge = [&] {
+        ColorPattern whole;
+        for (const ColorPattern& pattern : patterns)
+            whole.Add(pattern);
+        subsampled = whole.IsSubsampled();
+    };
+    const auto keyTile = [&](Tile& tile, int index) {
         const int left = index % across * kTileSide;
         const int top = index / across * kTileSide;
         const int right = std::min(left + kTileSide, width);
@@ -137,7 +167,9 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
             for (int x = 0; x < right - left; ++x)
                 out[x] = static_cast<std::uint8_t>(kOpaque - tile.alpha[x]);
         }
-    });
+    };
+    const auto pattern = [&](int band) { patterns[band] = PatternOf(picture, margin, band); };
+    return Share<Tile>(threads, bands, pattern, judge, across * down, keyTile);
 }
 
 } // namespace keyer

@@ -81,8 +81,9 @@ TEST_F(Forms, RebuildColorAlike)
     const std::vector<std::uint8_t> soft(pixels.size(), kOpaque / 2);
     const auto [plain, wide] = InEachForm([&] {
         ColorRebuilder rebuilder;
-        const Pixel* const out = rebuilder.Rebuild(image, soft);
-        return std::vector<Pixel>(out, out + pixels.size());
+        std::vector<Pixel> out = pixels;
+        rebuilder.Rebuild(out.data(), image.width, image.height, soft);
+        return out;
     });
     EXPECT_FALSE(std::ranges::equal(plain, pixels, Same)) << "nothing was rebuilt";
     const auto differs = std::ranges::mismatch(plain, wide, Same);
