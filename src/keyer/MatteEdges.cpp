@@ -26,10 +26,13 @@ constexpr int kTextureAlpha = 12;
 /// A colour paler than the dimmest backdrop counts as a subject only if no veil before a backdrop lit at
 /// least as brightly as the dimmest explains it. The grey is taken to be a white veil's; where it vouches for
 /// more opacity than this, a veil as dim as this share of white is also tried, which needs a brighter
-/// backdrop. And only if few probes found an opaque subject, as they do in the soft edge of one, or the
-/// colour is no mixture with those they found, or no backdrop is seen within reach for it to be mixed with.
+/// backdrop; unless a white veil would leave a backdrop behind it dimmer than this share of the dimmest,
+/// which a veil before the backdrop's dim parts does not, while one before a bluish sky does. And only if few
+/// probes found an opaque subject, as they do in the soft edge of one, or the colour is no mixture with those
+/// they found, or no backdrop is seen within reach for it to be mixed with.
 constexpr int kPaleGreyAlpha = 80;
 constexpr int kPaleLeastWhite = 500;
+constexpr int kPaleFarBelow = 700;
 constexpr int kPaleMostSubjects = 4;
 /// The share of the dimmest backdrop, in thousandths, over which such a colour turns opaque.
 constexpr int kPaleRamp = 100;
@@ -375,19 +378,22 @@ int Matte::PaleAlpha(Color color, int alpha) const
     if (grey <= kFreeWidths * m_noise)
         return alpha;
     const int greyAlpha = screen.GreyAlphaOf(grey);
-    const int veilAlpha = greyAlpha > kPaleGreyAlpha ? greyAlpha * kFull / kPaleLeastWhite : greyAlpha;
-    if (veilAlpha >= kOpaque)
-        return alpha;
-    // The backdrop that would lie behind it, if the grey were that veil's.
+    // The backdrop that would lie behind it, if the grey were a veil's of the opacity given.
     const int shown = std::max<int>(screen.Share(color), 0) * kOpaque;
     const int dimmest = screen.Clear();
-    // Mostly the backdrop behind is no dimmer than the dimmest, and the shade no paler than the key says:
-    // known without dividing.
-    if (shown >= dimmest * (kOpaque - veilAlpha))
-        return alpha;
-    const int behind = shown / (kOpaque - veilAlpha);
     const int ramp = std::max(dimmest * kPaleRamp / kFull, 1);
-    return std::max(alpha, std::clamp((dimmest - behind) * kOpaque / ramp, 0, kOpaque));
+    const auto paleBelow = [&](int veilAlpha, int least) {
+        // Mostly the backdrop behind is no dimmer than the least, and the shade no paler than the key says:
+        // known without dividing.
+        if (veilAlpha >= kOpaque || shown >= least * (kOpaque - veilAlpha))
+            return 0;
+        const int behind = shown / (kOpaque - veilAlpha);
+        return std::clamp((least - behind) * kOpaque / ramp, 0, kOpaque);
+    };
+    if (greyAlpha <= kPaleGreyAlpha)
+        return std::max(alpha, paleBelow(greyAlpha, dimmest));
+    return std::max({alpha, paleBelow(greyAlpha * kFull / kPaleLeastWhite, dimmest),
+                     paleBelow(greyAlpha, dimmest * kPaleFarBelow / kFull)});
 }
 
 /// No subject gives off light, so a pixel darker than the backdrop beside it holds at most as much of that

@@ -377,8 +377,9 @@ TEST_F(Engine, SpillRemovalCanBeWidenedAndSwitchedOff)
 // Far from any lit backdrop, a darker shade of the backdrop is a shadow on it and stays translucent, while a
 // darker and paler shade, which has grey of its own, is a subject of nearly the backdrop's hue: clothes, or a
 // bluish sky before blue. A shade with much grey is one only if no veil dimmer than white explains it either,
-// and one mixed with a subject beside it only where backdrop lies within reach; the patch's odd columns hold
-// that subject.
+// or if a white veil would leave behind it a backdrop far dimmer than its dimmest, as a veil before such a
+// sky does and one before a dim part of the backdrop does not; and one mixed with a subject beside it only
+// where backdrop lies within reach; the patch's odd columns hold that subject.
 TEST_F(Engine, APalerShadeOfTheBackdropIsSubjectAndAShadowIsNot)
 {
     constexpr int kSide = 120;
@@ -403,6 +404,8 @@ TEST_F(Engine, APalerShadeOfTheBackdropIsSubjectAndAShadowIsNot)
         {"backdrop=30,75,195;clear=1000", kBlueScreen, kBlueScreen, RGB(124, 149, 215), RGB(124, 149, 215),
          80, 160},
         {"backdrop=30,75,195", kBlueScreen, kGrey, RGB(62, 73, 103), kBlueGrey, 255, 255},
+        {"backdrop=30,75,195", kBlueScreen, kGrey, RGB(154, 160, 178), RGB(154, 160, 178), 255, 255},
+        {"backdrop=30,75,195", kBlueScreen, kBlueScreen, RGB(121, 140, 191), RGB(121, 140, 191), 80, 160},
     };
     for (const auto& test : cases) {
         ASSERT_TRUE(engine.SetSettings(test.settings));
