@@ -42,6 +42,10 @@ constexpr int kPaleRamp = 100;
 constexpr int kMixedWidths = 6;
 constexpr double kMixedMost = 0.95;
 constexpr double kMixedDimmest = 0.8;
+/// A mixture through a veil needs at least this much of the subject, and a subject whose colour spans with
+/// the backdrop and white at least this volume for its own square.
+constexpr double kVeiledLeastSubject = 0.05;
+constexpr double kVeiledLeastVolume = 20;
 
 /// Leaves a value as it is from twice the threshold on, and ramps it down to 0 at the threshold.
 int Knee(int value, int threshold)
@@ -360,6 +364,38 @@ bool Matte::MixesWithSubject(Color color, const Surroundings& around) const
                               miss(color.green, subject.green, backdrop.green) +
                               miss(color.blue, subject.blue, backdrop.blue);
         if (missed <= tolerance * tolerance && ofBackdrop / (1 - ofSubject) >= dimmest)
+            return true;
+    }
+    return MixesThroughVeil(color, around);
+}
+
+// Through a white veil the colour is x S + y B + z W, which three colours that are not on one plane through
+// black always give: only the parts' signs and sizes can tell. A grey subject lies on the line of the veil,
+// and leaves it undecided.
+bool Matte::MixesThroughVeil(Color color, const Surroundings& around) const
+{
+    const Screen& screen = ScreenFor(m_screens, color);
+    const Color backdrop = screen.Backdrop();
+    const double dimmest = static_cast<double>(screen.Clear()) / kWholeShare * kMixedDimmest;
+    const Color white = {kOpaque, kOpaque, kOpaque};
+    const auto determinant = [](Color a, Color b, Color c) {
+        return static_cast<double>(a.red) * (b.green * c.blue - b.blue * c.green) -
+               static_cast<double>(b.red) * (a.green * c.blue - a.blue * c.green) +
+               static_cast<double>(c.red) * (a.green * b.blue - a.blue * b.green);
+    };
+    for (const Pixel* pixel : std::span(around.subjects, around.subjectCount)) {
+        const Color subject = ColorOf(*pixel);
+        const double whole = determinant(subject, backdrop, white);
+        // Nearly grey subjects make the parts unstable.
+        if (std::abs(whole) < kVeiledLeastVolume * subject.Dot(subject))
+            continue;
+        const double ofSubject = determinant(color, backdrop, white) / whole;
+        const double ofBackdrop = determinant(subject, color, white) / whole;
+        const double ofVeil = determinant(subject, backdrop, color) / whole;
+        if (ofSubject < kVeiledLeastSubject || ofSubject > kMixedMost || ofBackdrop <= 0 || ofVeil < 0 ||
+            ofSubject + ofVeil >= 1)
+            continue;
+        if (ofBackdrop / (1 - ofSubject - ofVeil) >= dimmest)
             return true;
     }
     return false;

@@ -445,6 +445,34 @@ TEST_F(Engine, APaleShadeBesideTheBackdropIsAsOpaqueAsFartherIn)
     EXPECT_EQ(alpha[row + 45], 0);
 }
 
+// A white veil before the soft edge of a coloured subject is paler than the backdrop and greyer, as a pale
+// shade of its hue would be; with the subject in sight and the backdrop seen through the veil beside it, it
+// is a mixture of the two through the veil, and stays translucent.
+TEST_F(Engine, AVeilBeforeASoftEdgeIsAMixture)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 60;
+    constexpr COLORREF kHair = RGB(205, 172, 112);
+    // Half of a veil of (238, 236, 232) before an edge half of the hair and half of the backdrop, and before
+    // the backdrop alone.
+    constexpr COLORREF kVeiledEdge = RGB(182, 205, 162);
+    constexpr COLORREF kVeiledBackdrop = RGB(142, 206, 151);
+    ASSERT_TRUE(engine.SetSettings("backdrop=45,175,70;haze=36;noise=8"));
+    std::vector<COLORREF> colors;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            colors.push_back(x < 50 ? kHair : x < 53 ? kVeiledEdge : kVeiledBackdrop);
+    }
+    const Bytes alpha = Key(Wide(colors), kWidth).alpha;
+    const int row = kHeight / 2 * kWidth;
+    EXPECT_EQ(alpha[row + 40], 255);
+    for (int x = 50; x < 53; ++x) {
+        EXPECT_GT(alpha[row + x], 150) << x;
+        EXPECT_LT(alpha[row + x], 250) << x;
+    }
+    EXPECT_LT(alpha[row + 80], 160);
+}
+
 TEST_F(Engine, ExtremeSettingsKeepEveryGreyOpaque)
 {
     std::vector<COLORREF> colors;
