@@ -121,6 +121,8 @@ private:
     int DarkerThan(Color backdrop, Color color) const;
     int PaleAlpha(Color color, int alpha) const;
     bool MixesWithSubject(Color color, const Surroundings& around) const;
+    /// Whether it is such a mixture seen through a white veil.
+    bool MixesThroughVeil(Color color, const Surroundings& around) const;
     int Unmix(Color color, Estimate estimate, const Surroundings& around) const;
     Color Subject(Color color, Estimate estimate) const;
 

@@ -26,10 +26,13 @@ constexpr int kTextureAlpha = 12;
 /// A colour paler than the dimmest backdrop counts as a subject only if no veil before a backdrop lit at
 /// least as brightly as the dimmest explains it. The grey is taken to be a white veil's; where it vouches for
 /// more opacity than this, a veil as dim as this share of white is also tried, which needs a brighter
-/// backdrop. And only if few probes found an opaque subject, as they do in the soft edge of one, or the
-/// colour is no mixture with those they found, or no backdrop is seen within reach for it to be mixed with.
+/// backdrop; unless a white veil would leave a backdrop behind it dimmer than this share of the dimmest,
+/// which a veil before the backdrop's dim parts does not, while one before a bluish sky does. And only if few
+/// probes found an opaque subject, as they do in the soft edge of one, or the colour is no mixture with those
+/// they found, or no backdrop is seen within reach for it to be mixed with.
 constexpr int kPaleGreyAlpha = 80;
 constexpr int kPaleLeastWhite = 500;
+constexpr int kPaleFarBelow = 700;
 constexpr int kPaleMostSubjects = 4;
 /// The share of the dimmest backdrop, in thousandths, over which such a colour turns opaque.
 constexpr int kPaleRamp = 100;
@@ -39,6 +42,10 @@ constexpr int kPaleRamp = 100;
 constexpr int kMixedWidths = 6;
 constexpr double kMixedMost = 0.95;
 constexpr double kMixedDimmest = 0.8;
+/// A mixture through a veil needs at least this much of the subject, and a subject whose colour spans with
+/// the backdrop and white at least this volume for its own square.
+constexpr double kVeiledLeastSubject = 0.05;
+constexpr double kVeiledLeastVolume = 20;
 
 /// Leaves a value as it is from twice the threshold on, and ramps it down to 0 at the threshold.
 int Knee(int value, int threshold)
@@ -359,6 +366,38 @@ bool Matte::MixesWithSubject(Color color, const Surroundings& around) const
         if (missed <= tolerance * tolerance && ofBackdrop / (1 - ofSubject) >= dimmest)
             return true;
     }
+    return MixesThroughVeil(color, around);
+}
+
+// Through a white veil the colour is x S + y B + z W, which three colours that are not on one plane through
+// black always give: only the parts' signs and sizes can tell. A grey subject lies on the line of the veil,
+// and leaves it undecided.
+bool Matte::MixesThroughVeil(Color color, const Surroundings& around) const
+{
+    const Screen& screen = ScreenFor(m_screens, color);
+    const Color backdrop = screen.Backdrop();
+    const double dimmest = static_cast<double>(screen.Clear()) / kWholeShare * kMixedDimmest;
+    const Color white = {kOpaque, kOpaque, kOpaque};
+    const auto determinant = [](Color a, Color b, Color c) {
+        return static_cast<double>(a.red) * (b.green * c.blue - b.blue * c.green) -
+               static_cast<double>(b.red) * (a.green * c.blue - a.blue * c.green) +
+               static_cast<double>(c.red) * (a.green * b.blue - a.blue * b.green);
+    };
+    for (const Pixel* pixel : std::span(around.subjects, around.subjectCount)) {
+        const Color subject = ColorOf(*pixel);
+        const double whole = determinant(subject, backdrop, white);
+        // Nearly grey subjects make the parts unstable.
+        if (std::abs(whole) < kVeiledLeastVolume * subject.Dot(subject))
+            continue;
+        const double ofSubject = determinant(color, backdrop, white) / whole;
+        const double ofBackdrop = determinant(subject, color, white) / whole;
+        const double ofVeil = determinant(subject, backdrop, color) / whole;
+        if (ofSubject < kVeiledLeastSubject || ofSubject > kMixedMost || ofBackdrop <= 0 || ofVeil < 0 ||
+            ofSubject + ofVeil >= 1)
+            continue;
+        if (ofBackdrop / (1 - ofSubject - ofVeil) >= dimmest)
+            return true;
+    }
     return false;
 }
 
@@ -375,19 +414,22 @@ int Matte::PaleAlpha(Color color, int alpha) const
     if (grey <= kFreeWidths * m_noise)
         return alpha;
     const int greyAlpha = screen.GreyAlphaOf(grey);
-    const int veilAlpha = greyAlpha > kPaleGreyAlpha ? greyAlpha * kFull / kPaleLeastWhite : greyAlpha;
-    if (veilAlpha >= kOpaque)
-        return alpha;
-    // The backdrop that would lie behind it, if the grey were that veil's.
+    // The backdrop that would lie behind it, if the grey were a veil's of the opacity given.
     const int shown = std::max<int>(screen.Share(color), 0) * kOpaque;
     const int dimmest = screen.Clear();
-    // Mostly the backdrop behind is no dimmer than the dimmest, and the shade no paler than the key says:
-    // known without dividing.
-    if (shown >= dimmest * (kOpaque - veilAlpha))
-        return alpha;
-    const int behind = shown / (kOpaque - veilAlpha);
     const int ramp = std::max(dimmest * kPaleRamp / kFull, 1);
-    return std::max(alpha, std::clamp((dimmest - behind) * kOpaque / ramp, 0, kOpaque));
+    const auto paleBelow = [&](int veilAlpha, int least) {
+        // Mostly the backdrop behind is no dimmer than the least, and the shade no paler than the key says:
+        // known without dividing.
+        if (veilAlpha >= kOpaque || shown >= least * (kOpaque - veilAlpha))
+            return 0;
+        const int behind = shown / (kOpaque - veilAlpha);
+        return std::clamp((least - behind) * kOpaque / ramp, 0, kOpaque);
+    };
+    if (greyAlpha <= kPaleGreyAlpha)
+        return std::max(alpha, paleBelow(greyAlpha, dimmest));
+    return std::max({alpha, paleBelow(greyAlpha * kFull / kPaleLeastWhite, dimmest),
+                     paleBelow(greyAlpha, dimmest * kPaleFarBelow / kFull)});
 }
 
 /// No subject gives off light, so a pixel darker than the backdrop beside it holds at most as much of that

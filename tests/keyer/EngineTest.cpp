@@ -377,8 +377,9 @@ TEST_F(Engine, SpillRemovalCanBeWidenedAndSwitchedOff)
 // Far from any lit backdrop, a darker shade of the backdrop is a shadow on it and stays translucent, while a
 // darker and paler shade, which has grey of its own, is a subject of nearly the backdrop's hue: clothes, or a
 // bluish sky before blue. A shade with much grey is one only if no veil dimmer than white explains it either,
-// and one mixed with a subject beside it only where backdrop lies within reach; the patch's odd columns hold
-// that subject.
+// or if a white veil would leave behind it a backdrop far dimmer than its dimmest, as a veil before such a
+// sky does and one before a dim part of the backdrop does not; and one mixed with a subject beside it only
+// where backdrop lies within reach; the patch's odd columns hold that subject.
 TEST_F(Engine, APalerShadeOfTheBackdropIsSubjectAndAShadowIsNot)
 {
     constexpr int kSide = 120;
@@ -403,6 +404,8 @@ TEST_F(Engine, APalerShadeOfTheBackdropIsSubjectAndAShadowIsNot)
         {"backdrop=30,75,195;clear=1000", kBlueScreen, kBlueScreen, RGB(124, 149, 215), RGB(124, 149, 215),
          80, 160},
         {"backdrop=30,75,195", kBlueScreen, kGrey, RGB(62, 73, 103), kBlueGrey, 255, 255},
+        {"backdrop=30,75,195", kBlueScreen, kGrey, RGB(154, 160, 178), RGB(154, 160, 178), 255, 255},
+        {"backdrop=30,75,195", kBlueScreen, kBlueScreen, RGB(121, 140, 191), RGB(121, 140, 191), 80, 160},
     };
     for (const auto& test : cases) {
         ASSERT_TRUE(engine.SetSettings(test.settings));
@@ -440,6 +443,34 @@ TEST_F(Engine, APaleShadeBesideTheBackdropIsAsOpaqueAsFartherIn)
         EXPECT_EQ(alpha[row + x], 255) << x;
     EXPECT_GT(alpha[row + 50], 0);
     EXPECT_EQ(alpha[row + 45], 0);
+}
+
+// A white veil before the soft edge of a coloured subject is paler than the backdrop and greyer, as a pale
+// shade of its hue would be; with the subject in sight and the backdrop seen through the veil beside it, it
+// is a mixture of the two through the veil, and stays translucent.
+TEST_F(Engine, AVeilBeforeASoftEdgeIsAMixture)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 60;
+    constexpr COLORREF kHair = RGB(205, 172, 112);
+    // Half of a veil of (238, 236, 232) before an edge half of the hair and half of the backdrop, and before
+    // the backdrop alone.
+    constexpr COLORREF kVeiledEdge = RGB(182, 205, 162);
+    constexpr COLORREF kVeiledBackdrop = RGB(142, 206, 151);
+    ASSERT_TRUE(engine.SetSettings("backdrop=45,175,70;haze=36;noise=8"));
+    std::vector<COLORREF> colors;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            colors.push_back(x < 50 ? kHair : x < 53 ? kVeiledEdge : kVeiledBackdrop);
+    }
+    const Bytes alpha = Key(Wide(colors), kWidth).alpha;
+    const int row = kHeight / 2 * kWidth;
+    EXPECT_EQ(alpha[row + 40], 255);
+    for (int x = 50; x < 53; ++x) {
+        EXPECT_GT(alpha[row + x], 150) << x;
+        EXPECT_LT(alpha[row + x], 250) << x;
+    }
+    EXPECT_LT(alpha[row + 80], 160);
 }
 
 TEST_F(Engine, ExtremeSettingsKeepEveryGreyOpaque)
