@@ -82,7 +82,11 @@ class Pillow:
         """Of the runs since the last call. A run that could not be had alongside ours is made up now."""
         for kind, times in self.times.items():
             while len(times) < RUNS:
+                had = len(times)
                 self.run(kind)
+                # Without work of Pillow's that can run, asking again would never end.
+                if len(times) == had:
+                    sys.exit(f"{self.name}: Pillow has no work to compare with ours")
         result = [statistics.median(self.times[kind]) for kind in ("warm", "cold")]
         self.forget()
         return result
