@@ -270,6 +270,28 @@ TEST_F(Editing, UnderAPrimatteMaskOnlyTheSavedCopyIsAdjusted)
     EXPECT_STREQ(static_cast<const wchar_t*>(settings), L"key");
 }
 
+TEST_F(Editing, AHandedOutMaskIsAPictureOfItsOwn)
+{
+    const Colors row = {kGreen, RGB(100, 150, 100), kRed};
+    const Bitmap bitmap = Painted(3, 1, [&](int x, int) { return row[x]; });
+    ASSERT_OK(bitmap->SetChromaKeyMask(&kGreenScreen));
+    const Colors keyed = {kWhite, RGB(41, 41, 41), kBlack};
+    const Colors drawn = Drawn(bitmap, kBlue);
+
+    // Editing the mask handed out leaves the bitmap's own as it was, and the other way round.
+    Bitmap mask;
+    ASSERT_OK(bitmap->GetMask(&mask));
+    ASSERT_OK(mask->FlipHorizontal());
+    EXPECT_EQ(MaskOf(bitmap), keyed);
+    EXPECT_EQ(Drawn(bitmap, kBlue), drawn);
+    ASSERT_OK(bitmap->FlipHorizontal());
+    EXPECT_EQ(MaskOf(bitmap), (Colors{kBlack, RGB(41, 41, 41), kWhite}));
+    ASSERT_OK(bitmap->FlipHorizontal());
+    EXPECT_EQ(PixelsOf(mask), (Colors{kBlack, RGB(41, 41, 41), kWhite}));
+    mask = nullptr;
+    EXPECT_EQ(MaskOf(bitmap), keyed);
+}
+
 TEST_F(Editing, TheFirstDrawingThroughAStoredPrimatteMaskIsMasked)
 {
     const Bitmap bitmap = Painted(20, 20);
