@@ -106,6 +106,8 @@ private:
     /// The opacity that a pale subject within half the reach gives a pixel on the line from the backdrop to
     /// it.
     int TowardsPaleSubjects(int x, int y, Color color, Color backdrop, const Surroundings& around) const;
+    /// The opacity of a pale subject within reach whose colour, lit otherwise, the colour is; or 0.
+    int ShadeOfPaleSubject(int x, int y, Color color) const;
     void SplitChannels();
 
     /// Probes a row's pixels from `first` to `last`, which must lie a reach from every side, all at once.

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace keyer {
@@ -34,6 +35,10 @@ constexpr int kPaleGreyAlpha = 80;
 constexpr int kPaleLeastWhite = 500;
 constexpr int kPaleFarBelow = 700;
 constexpr int kPaleMostSubjects = 4;
+/// A colour on the ray from black through a pale subject nearby is that subject lit otherwise if it lies
+/// within this many noise widths of the ray for each multiple of the subject's brightness, and nearer to it
+/// than to the ray through the backdrop.
+constexpr int kShadeWidths = 12;
 /// The share of the dimmest backdrop, in thousandths, over which such a colour turns opaque.
 constexpr int kPaleRamp = 100;
 /// A colour counts as a mixture of a subject and the backdrop if it lies within this many noise widths of
@@ -205,6 +210,42 @@ int Matte::TowardsPaleSubjects(int x, int y, Color color, Color backdrop, const 
     return most;
 }
 
+/// Clothes of a paler shade of the backdrop's hue, where the light falls brightly on them, can be as bright
+/// and as saturated as the backdrop, and their grey then vouches for little. But light scales a subject's
+/// colour: a colour on the ray from black through a pale subject beyond doubt within reach is the same
+/// subject. A veil before the backdrop also makes pale shades, which differ by more than light as its opacity
+/// varies; but backdrop is seen through its thinner parts, so none of them is a subject beyond doubt.
+int Matte::ShadeOfPaleSubject(int x, int y, Color color) const
+{
+    if (!PaleSubjectWithinReach(x, y))
+        return 0;
+    const int width = m_image.width;
+    const int height = m_image.height;
+    const double colorSquared = color.Dot(color);
+    // How far the colour lies from the ray through another, and how far along it in multiples of that one.
+    const auto offRay = [&](Color through, double& scale) {
+        const int along = color.Dot(through);
+        if (along <= 0)
+            return std::numeric_limits<double>::infinity();
+        scale = static_cast<double>(along) / through.Dot(through);
+        return std::sqrt(std::max(colorSquared - scale * along, 0.0));
+    };
+    double scale = 0;
+    const double offBackdrop = offRay(ScreenFor(m_screens, color).Backdrop(), scale);
+    int most = 0;
+    for (const PlacedProbe& probe : m_probes) {
+        const int right = std::clamp(x + probe.right, 0, width - 1);
+        const int down = std::clamp(y + probe.down, 0, height - 1);
+        const int pale = m_pale[down * width + right];
+        if (pale <= most || !m_paleSubjects[down * m_paleStride + right])
+            continue;
+        const double miss = offRay(ColorOf(m_image.pixels[down * width + right]), scale);
+        if (miss <= kShadeWidths * m_noise * scale && miss < offBackdrop)
+            most = pale;
+    }
+    return most;
+}
+
 // Three rings, each half as wide as the one around it and turned against it, within a square of the reach.
 void Matte::PlaceProbes()
 {
@@ -309,10 +350,11 @@ Matte::Estimate Matte::Refine(int x, int y) const
         // The test for a mixture costs the most, so it comes last.
         const int pale = byColor <= kNotNoise ? PaleAlpha(color, byColor)
                                               : std::max<int>(m_pale[y * m_image.width + x], byColor);
+        const int subject = pale > byColor ? pale : ShadeOfPaleSubject(x, y, color);
         const bool kept =
-            pale > byColor && (around.subjectCount <= kPaleMostSubjects || !BackdropSeenWithinReach(x, y) ||
-                               !MixesWithSubject(color, around));
-        return FromColor(color, kept ? pale : byColor);
+            subject > byColor && (around.subjectCount <= kPaleMostSubjects ||
+                                  !BackdropSeenWithinReach(x, y) || !MixesWithSubject(color, around));
+        return FromColor(color, kept ? subject : byColor);
     }
 
     const Color backdrop = around.backdropSum.Scaled(1, around.backdropCount);

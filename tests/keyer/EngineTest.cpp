@@ -445,6 +445,28 @@ TEST_F(Engine, APaleShadeBesideTheBackdropIsAsOpaqueAsFartherIn)
     EXPECT_EQ(alpha[row + 45], 0);
 }
 
+// Clothes of a pale shade of the backdrop's hue, where the light falls on them as brightly as on the
+// backdrop, are as bright and as saturated as it and read as translucent by their colour. With their darker
+// parts in sight and no backdrop, they are the same subject lit otherwise; the same colour beside the
+// backdrop alone is not (`APalerShadeOfTheBackdropIsSubjectAndAShadowIsNot`).
+TEST_F(Engine, APaleSubjectLitAsBrightlyAsTheBackdropStaysOpaque)
+{
+    constexpr int kSide = 120;
+    constexpr COLORREF kGrey = RGB(128, 128, 128);
+    constexpr COLORREF kPale = RGB(84, 97, 132);
+    constexpr COLORREF kLit = RGB(121, 140, 191);
+    ASSERT_TRUE(engine.SetSettings("backdrop=30,75,195"));
+    std::vector<COLORREF> colors(kSide * kSide, kGrey);
+    for (int y = 20; y < 100; ++y) {
+        for (int x = 20; x < 100; ++x)
+            colors[y * kSide + x] = y >= 57 && y < 63 && x >= 57 && x < 63 ? kLit : kPale;
+    }
+    const Bytes alpha = Key(Wide(colors), kSide).alpha;
+    EXPECT_EQ(alpha[40 * kSide + 40], 255);
+    for (const int x : {57, 59, 62})
+        EXPECT_GE(alpha[59 * kSide + x], 250) << x;
+}
+
 // A white veil before the soft edge of a coloured subject is paler than the backdrop and greyer, as a pale
 // shade of its hue would be; with the subject in sight and the backdrop seen through the veil beside it, it
 // is a mixture of the two through the veil, and stays translucent.
