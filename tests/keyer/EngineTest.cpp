@@ -32,6 +32,18 @@ Pixels16 Wide(const std::vector<COLORREF>& colors)
     return pixels;
 }
 
+/// A picture of `width` by `height` whose columns each have one colour.
+template <class ColorOfColumn>
+std::vector<COLORREF> Columns(int width, int height, ColorOfColumn colorOf)
+{
+    std::vector<COLORREF> colors;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            colors.push_back(colorOf(x));
+    }
+    return colors;
+}
+
 COLORREF Dimmed(COLORREF color, int alpha)
 {
     return RGB(GetRValue(color) * alpha / 255, GetGValue(color) * alpha / 255,
@@ -431,11 +443,9 @@ TEST_F(Engine, APaleShadeBesideTheBackdropIsAsOpaqueAsFartherIn)
     constexpr COLORREF kSky = RGB(44, 62, 100);
     constexpr COLORREF kHalfway = RGB(37, 68, 147);
     ASSERT_TRUE(engine.SetSettings("backdrop=30,75,195"));
-    std::vector<COLORREF> colors;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x)
-            colors.push_back(x < 50 ? kBlueScreen : x == 50 ? kHalfway : kSky);
-    }
+    const auto colors = Columns(kWidth, kHeight, [](int x) {
+        return x < 50 ? kBlueScreen : x == 50 ? kHalfway : kSky;
+    });
     const Bytes alpha = Key(Wide(colors), kWidth).alpha;
     const int row = kHeight / 2 * kWidth;
     EXPECT_EQ(alpha[row + 100], 255);
@@ -480,11 +490,9 @@ TEST_F(Engine, AVeilBeforeASoftEdgeIsAMixture)
     constexpr COLORREF kVeiledEdge = RGB(182, 205, 162);
     constexpr COLORREF kVeiledBackdrop = RGB(142, 206, 151);
     ASSERT_TRUE(engine.SetSettings("backdrop=45,175,70;haze=36;noise=8"));
-    std::vector<COLORREF> colors;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x)
-            colors.push_back(x < 50 ? kHair : x < 53 ? kVeiledEdge : kVeiledBackdrop);
-    }
+    const auto colors = Columns(kWidth, kHeight, [](int x) {
+        return x < 50 ? kHair : x < 53 ? kVeiledEdge : kVeiledBackdrop;
+    });
     const Bytes alpha = Key(Wide(colors), kWidth).alpha;
     const int row = kHeight / 2 * kWidth;
     EXPECT_EQ(alpha[row + 40], 255);
