@@ -66,7 +66,8 @@ make_libraries() {
     # or writes past, and giflib reports it as damage. The patches keep the lists whole and the cause told.
     # One of libjpeg-turbo's patches passes faster over the coefficients that a reduced decode does not use, to
     # the same pixels; the other calls its encoder's SIMD kernels without the steps between, which cost a 32-bit
-    # build more than a 64-bit one, to the same bytes. A patch is named after its package, then what it mends.
+    # build more than a 64-bit one, and joins those of a block, to the same bytes. A patch is named after its
+    # package, then what it mends.
     local patch
     for package in giflib libjpeg-turbo libpng1.6 qrencode tiff; do
         for patch in "$root/cmake/libraries/$package"-*.patch; do
