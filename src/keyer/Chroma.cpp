@@ -18,7 +18,7 @@ constexpr double kMostSubsampled = 0.2;
 constexpr double kLeastPattern = 1.0;
 
 /// Blurred brightness that varies less than this, in squared levels, is noise.
-constexpr float kFlat = 4;
+constexpr float kFlat = 2;
 /// The size of the tiles rebuilt at a time, which bounds the memory beside the image. Tiles with no soft
 /// pixel near are left as they are.
 constexpr int kTileRows = 64;

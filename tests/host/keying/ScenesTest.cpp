@@ -59,9 +59,9 @@ std::string NameOf(const testing::TestParamInfo<Limits>& limits)
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, KeyedPhotographs,
-    testing::Values(Limits{"green", "420", 0.018, 0.072, 0.127, 0.02, 0.034, 0.075, 0.0015, 0.23},
+    testing::Values(Limits{"green", "420", 0.0175, 0.071, 0.123, 0.02, 0.034, 0.075, 0.0015, 0.225},
                     Limits{"green", "444", 0.0165, 0.056, 0.093, 0.055, 0.034, 0.052, 0.0018, 0.285},
-                    Limits{"blue", "420", 0.0165, 0.07, 0.126, 0.02, 0.03, 0.075, 0.0017, 0.185},
+                    Limits{"blue", "420", 0.016, 0.069, 0.122, 0.02, 0.03, 0.075, 0.0017, 0.175},
                     Limits{"blue", "444", 0.0145, 0.053, 0.094, 0.065, 0.028, 0.052, 0.0019, 0.225}),
     NameOf);
 
