@@ -30,7 +30,7 @@ inline float ChromaSquared(Color difference)
 }
 
 /// One pair of rows in this many counts for the steps of `ColorPattern`, which tell plainly enough.
-constexpr int kStepRows = 16;
+constexpr int kStepRows = 64;
 
 /// What tells whether a picture's colour was halved, summed over 2 x 2 blocks of pixels from its first, so
 /// that parts of a picture can be summed apart: the colour's pattern that alternates from pixel to pixel both
