@@ -18,7 +18,7 @@ constexpr double kMostSubsampled = 0.2;
 constexpr double kLeastPattern = 1.0;
 
 /// Blurred brightness that varies less than this, in squared levels, is noise.
-constexpr float kFlat = 4;
+constexpr float kFlat = 2;
 /// The size of the tiles rebuilt at a time, which bounds the memory beside the image. Tiles with no soft
 /// pixel near are left as they are.
 constexpr int kTileRows = 64;
@@ -27,15 +27,25 @@ constexpr int kTileColumns = 64;
 /// Weights of the pixel itself and of those one and two pixels away on either side, summing to 1.
 using Taps = std::array<float, 3>;
 constexpr Taps kBox = {0.2f, 0.2f, 0.2f};
-/// About as the halving and the decoder's smoothing blur colour, at any place of the 2 x 2 grid.
-constexpr Taps kBlurAsColor = {6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
 constexpr int kTapReach = 2;
+/// As the halving and the decoder's smoothing blur colour at a pixel, along a row or a column, by its place
+/// in its pair of pixels: the halving averages the pair, and the decoder takes 3/4 of the pair's average and
+/// 1/4 of the nearer neighbouring pair's. Weights of the pixels from two before to two after.
+using PlacedTaps = std::array<float, 2 * kTapReach + 1>;
+constexpr std::array<PlacedTaps, 2> kBlurAsColor = {
+    PlacedTaps{1 / 8.0f, 1 / 8.0f, 3 / 8.0f, 3 / 8.0f, 0},
+    PlacedTaps{0, 3 / 8.0f, 3 / 8.0f, 1 / 8.0f, 1 / 8.0f},
+};
 /// Brightness is blurred, fitted in windows, and the windows' slopes are averaged: three filters deep.
 static_assert(3 * kTapReach <= kColorReach);
 
 /// Filters a plane both ways, the sides repeating, through two buffers: one of the plane's size and a line.
+/// `across(at, x)` filters the line `at` at `x`, and `down(rows, y, out, width)` the five rows from two above
+/// row `y` to two below into the row `out`.
+template <class Across, class Down>
 [[gnu::always_inline]] inline void Filter(std::vector<float>& plane, std::vector<float>& scratch,
-                                          std::vector<float>& line, int width, int height, const Taps& taps)
+                                          std::vector<float>& line, int width, int height,
+                                          const Across& across, const Down& down)
 {
     line.resize(width + 2 * kTapReach);
     scratch.resize(plane.size());
@@ -46,20 +56,68 @@ static_assert(3 * kTapReach <= kColorReach);
         std::fill_n(line.end() - kTapReach, kTapReach, row[width - 1]);
         const float* const at = line.data() + kTapReach;
         for (int x = 0; x < width; ++x)
-            row[x] = taps[0] * at[x] + taps[1] * (at[x - 1] + at[x + 1]) + taps[2] * (at[x - 2] + at[x + 2]);
+            row[x] = across(at, x);
     }
     for (int y = 0; y < height; ++y) {
-        const auto rowAt = [&](int offset) {
-            return &plane[static_cast<std::size_t>(std::clamp(y + offset, 0, height - 1)) * width];
-        };
-        const float *const above2 = rowAt(-2), *const above = rowAt(-1), *const centre = rowAt(0),
-                           *const below = rowAt(1), *const below2 = rowAt(2);
+        std::array<const float*, 2 * kTapReach + 1> rows;
+        for (int offset = -kTapReach; offset <= kTapReach; ++offset)
+            rows[offset + kTapReach] =
+                &plane[static_cast<std::size_t>(std::clamp(y + offset, 0, height - 1)) * width];
         float* const out = &scratch[static_cast<std::size_t>(y) * width];
-        for (int x = 0; x < width; ++x)
-            out[x] =
-                taps[0] * centre[x] + taps[1] * (above[x] + below[x]) + taps[2] * (above2[x] + below2[x]);
+        down(rows, y, out, width);
     }
     plane.swap(scratch);
+}
+
+/// Filters a plane both ways by weights that are the same on either side of a pixel.
+[[gnu::always_inline]] inline void Filter(std::vector<float>& plane, std::vector<float>& scratch,
+                                          std::vector<float>& line, int width, int height, const Taps& taps)
+{
+    Filter(
+        plane, scratch, line, width, height,
+        [&](const float* at, int x) {
+            return taps[0] * at[x] + taps[1] * (at[x - 1] + at[x + 1]) + taps[2] * (at[x - 2] + at[x + 2]);
+        },
+        [&](const auto& rows, int, float* out, int columns) {
+            const float *const above2 = rows[0], *const above = rows[1], *const centre = rows[2],
+                               *const below = rows[3], *const below2 = rows[4];
+            for (int x = 0; x < columns; ++x)
+                out[x] =
+                    taps[0] * centre[x] + taps[1] * (above[x] + below[x]) + taps[2] * (above2[x] + below2[x]);
+        });
+}
+
+/// Blurs a plane as its colour was blurred, whose first column and row have the places `placeX` and
+/// `placeY` in their pairs, with `weights` as room for the weights of a row's pixels.
+[[gnu::always_inline]] inline void BlurAsColor(std::vector<float>& plane, std::vector<float>& scratch,
+                                               std::vector<float>& line, std::vector<float>& weights,
+                                               int width, int height, int placeX, int placeY)
+{
+    // The weights of each tap along a row, one after the other, so that a row is filtered in a loop that
+    // vectorises.
+    weights.resize(static_cast<std::size_t>(kBlurAsColor[0].size()) * width);
+    for (std::size_t tap = 0; tap < kBlurAsColor[0].size(); ++tap) {
+        for (int x = 0; x < width; ++x)
+            weights[tap * width + x] = kBlurAsColor[(placeX + x) & 1][tap];
+    }
+    const float* const w = weights.data();
+    const std::size_t w1 = width, w2 = 2 * w1, w3 = 3 * w1, w4 = 4 * w1;
+    Filter(
+        plane, scratch, line, width, height,
+        [&](const float* at, int x) {
+            return w[x] * at[x - 2] + w[w1 + x] * at[x - 1] + w[w2 + x] * at[x] + w[w3 + x] * at[x + 1] +
+                   w[w4 + x] * at[x + 2];
+        },
+        [&](const auto& rows, int y, float* out, int columns) {
+            // Of the five rows, the four with weights.
+            const PlacedTaps& taps = kBlurAsColor[(placeY + y) & 1];
+            const int first = taps[0] == 0;
+            const float *const a = rows[first], *const b = rows[first + 1], *const c = rows[first + 2],
+                               *const d = rows[first + 3];
+            const float ta = taps[first], tb = taps[first + 1], tc = taps[first + 2], td = taps[first + 3];
+            for (int x = 0; x < columns; ++x)
+                out[x] = ta * a[x] + tb * b[x] + tc * c[x] + td * d[x];
+        });
 }
 
 /// The rebuilt level as a channel's high byte, beside the low byte that keeps the level as it came.
@@ -71,16 +129,13 @@ std::uint16_t ToWide(float value, std::uint16_t original)
 
 } // namespace
 
-bool ColorIsSubsampled(const Image& image)
+ColorPattern ColorPatternOf(const Image& image)
 {
     ColorPattern pattern;
     for (int y = 0; y + 1 < image.height; y += 2) {
-        const Pixel* const top = image.Row(y);
-        const Pixel* const bottom = image.Row(y + 1);
-        for (int x = 0; x + 1 < image.width; x += 2)
-            pattern.Add(ColorOf(top[x]), ColorOf(top[x + 1]), ColorOf(bottom[x]), ColorOf(bottom[x + 1]));
+        pattern.AddRows(image.width, y, [&](int row, int x) { return ColorOf(image.Row(y + row)[x]); });
     }
-    return pattern.IsSubsampled();
+    return pattern;
 }
 
 void ColorPattern::Add(const ColorPattern& other)
@@ -88,6 +143,10 @@ void ColorPattern::Add(const ColorPattern& other)
     luma += other.luma;
     color += other.color;
     blocks += other.blocks;
+    for (int way = 0; way < 2; ++way) {
+        inBlocks[way] += other.inBlocks[way];
+        betweenBlocks[way] += other.betweenBlocks[way];
+    }
 }
 
 bool ColorPattern::IsSubsampled() const
@@ -95,8 +154,11 @@ bool ColorPattern::IsSubsampled() const
     return luma / std::max(blocks, 1.0) >= kLeastPattern && color < kMostSubsampled * luma;
 }
 
-void ColorRebuilder::Rebuild(Pixel* pixels, int width, int height, std::span<const std::uint8_t> alpha)
+void ColorRebuilder::Rebuild(Pixel* pixels, int width, int height, std::span<const std::uint8_t> alpha,
+                             int placeX, int placeY)
 {
+    m_imagePlaceX = placeX;
+    m_imagePlaceY = placeY;
     const Image image = {pixels, width, height};
     m_tiles.clear();
     FindSoftPixels(image, alpha);
@@ -146,6 +208,8 @@ void ColorRebuilder::RebuildTile(Pixel* pixels, const Image& image, const Tile& 
     const int left = std::max(tile.left - kColorReach, 0);
     m_rows = std::min(tile.bottom + kColorReach, image.height) - top;
     m_columns = std::min(tile.right + kColorReach, image.width) - left;
+    m_placeX = (m_imagePlaceX + left) & 1;
+    m_placeY = (m_imagePlaceY + top) & 1;
     const std::size_t count = static_cast<std::size_t>(m_columns) * m_rows;
     for (auto* plane : {&m_luma, &m_red, &m_blue, &m_lumaVariance})
         plane->resize(count);
@@ -204,7 +268,7 @@ void ColorRebuilder::FitPlanes()
 {
     const std::size_t count = m_luma.size();
     m_blurred = m_luma;
-    Filter(m_blurred, m_scratch, m_line, m_columns, m_rows, kBlurAsColor);
+    BlurAsColor(m_blurred, m_scratch, m_line, m_weights, m_columns, m_rows, m_placeX, m_placeY);
     m_meanLuma = m_blurred;
     Filter(m_meanLuma, m_scratch, m_line, m_columns, m_rows, kBox);
     std::ranges::transform(m_blurred, m_lumaVariance.begin(), [](float luma) { return luma * luma; });

@@ -28,25 +28,26 @@ Color Limit(Color color, int most)
 
 } // namespace
 
-void Matte::Prepare(const Settings& settings, const Image& given, std::optional<bool> subsampled)
+void Matte::Prepare(const Settings& settings, const Image& given)
 {
     // Whether the colour was subsampled counts only where it would be rebuilt.
     const bool reaches = settings.mode == QelKeyByNeighbourhood && settings.reach >= 2 * kColorReach;
-    const bool rebuilt = Settle(settings, subsampled ? *subsampled : reaches && ColorIsSubsampled(given));
+    const ColorPattern pattern = reaches ? ColorPatternOf(given) : ColorPattern();
+    const bool rebuilt = Settle(settings, pattern.IsSubsampled());
     if (!m_smoothed)
-        return KeyImage(given, rebuilt);
+        return KeyImage(given, rebuilt, pattern.PlaceX(), pattern.PlaceY());
     KeyImage(Padded(given.width, given.height,
                     [&](int y, Pixel* row) {
                         std::transform(given.Row(y), given.Row(y) + given.width, row, WithOriginal);
                     }),
-             rebuilt);
+             rebuilt, pattern.PlaceX(), pattern.PlaceY());
 }
 
-void Matte::Prepare(const Settings& settings, int width, int height, bool subsampled,
+void Matte::Prepare(const Settings& settings, int width, int height, bool subsampled, int placeX, int placeY,
                     const std::function<void(int y, Pixel* row)>& read)
 {
     const bool rebuilt = Settle(settings, subsampled);
-    KeyImage(Padded(width, height, read), rebuilt);
+    KeyImage(Padded(width, height, read), rebuilt, placeX, placeY);
 }
 
 bool Matte::Settle(const Settings& settings, bool subsampled)
@@ -69,7 +70,7 @@ bool Matte::Settle(const Settings& settings, bool subsampled)
     return rebuilt;
 }
 
-void Matte::KeyImage(const Image& image, bool rebuilt)
+void Matte::KeyImage(const Image& image, bool rebuilt, int placeX, int placeY)
 {
     m_image = image;
 
@@ -78,7 +79,10 @@ void Matte::KeyImage(const Image& image, bool rebuilt)
     // nothing beyond the reach counts. It is rebuilt only where the step is taken, so in the padded copy,
     // whose pixels keep the colours as they came for the step.
     if (rebuilt) {
-        m_colors.Rebuild(m_padded.data(), image.width, image.height, m_alpha);
+        // The padded copy begins `kSmoothReach` before the picture, when it is stepped.
+        const int pad = m_smoothed ? kSmoothReach : 0;
+        m_colors.Rebuild(m_padded.data(), image.width, image.height, m_alpha, (placeX + pad) & 1,
+                         (placeY + pad) & 1);
         m_reach -= kColorReach;
         // Elsewhere the colours and so their opacities are as they were.
         for (const ColorRebuilder::Tile& tile : m_colors.Rebuilt()) {

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <functional>
-#include <optional>
 
 namespace keyer {
 
@@ -14,13 +13,14 @@ namespace keyer {
 class Matte
 {
 public:
-    /// Keys every pixel by its colour and finds the edges. The image must outlive the matte's use. A part of
-    /// a picture is told whether the whole picture's colour was subsampled, so that all parts key alike.
-    void Prepare(const Settings& settings, const Image& image, std::optional<bool> subsampled = {});
-    /// As `Prepare`, for a picture of `width` by `height` pixels whose rows `read` writes when asked, into
-    /// the matte's own copy of them: one copy fewer than of an image given whole. Their low bytes must be
-    /// their high bytes, as `WithOriginal` makes them.
-    void Prepare(const Settings& settings, int width, int height, bool subsampled,
+    /// Keys every pixel by its colour and finds the edges. The image must outlive the matte's use.
+    void Prepare(const Settings& settings, const Image& image);
+    /// As `Prepare`, for a part of a picture of `width` by `height` pixels whose rows `read` writes when
+    /// asked, into the matte's own copy of them: one copy fewer than of an image given whole. Their low bytes
+    /// must be their high bytes, as `WithOriginal` makes them. A part is told whether the whole picture's
+    /// colour was subsampled, and the places of the part's first column and row in the pairs of pixels that
+    /// it was halved over, so that all parts key alike.
+    void Prepare(const Settings& settings, int width, int height, bool subsampled, int placeX, int placeY,
                  const std::function<void(int y, Pixel* row)>& read);
 
     /// One row's opacities, and if `subject` is given the subject's colours multiplied by them.
@@ -67,7 +67,7 @@ private:
     /// Takes the settings and decides whether colour is rebuilt and opacities are stepped.
     bool Settle(const Settings& settings, bool subsampled);
     /// Keys the image once it is in place.
-    void KeyImage(const Image& image, bool rebuilt);
+    void KeyImage(const Image& image, bool rebuilt, int placeX, int placeY);
     /// The picture that `read` writes, with `kSmoothReach` more pixels on every side when they are stepped,
     /// copies of the outermost.
     Image Padded(int width, int height, const std::function<void(int y, Pixel* row)>& read);

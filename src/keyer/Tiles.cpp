@@ -18,8 +18,10 @@ namespace {
 /// The side of a tile's own pixels. With a reach of 16 around it, its buffers come to about 22 bytes a pixel
 /// (6.5 MB), and the pixels keyed twice to an eighth more.
 constexpr int kTileSide = 512;
-/// The colour test reads this many rows at a time; an even number, so that its blocks are the picture's.
+/// The colour test reads this many rows at a time; a multiple of `kStepRows`, so that its blocks and steps
+/// are the picture's.
 constexpr int kPatternRows = 64;
+static_assert(kPatternRows % kStepRows == 0);
 /// A 32-bit host has little room: this many tiles at a time at most.
 constexpr unsigned kMostThreads = 8;
 
@@ -104,12 +106,9 @@ ColorPattern PatternOf(const PictureRows& picture, int margin, int band)
     ColorPattern pattern;
     const int end = std::min((band + 1) * kPatternRows, rows);
     for (int y = band * kPatternRows; y < end; y += 2) {
-        const std::uint8_t* const top = row(y);
-        const std::uint8_t* const bottom = row(y + 1);
-        for (int x = 0; x + 1 < picture.width; x += 2) {
-            pattern.Add(ColorOf(PixelOf(top + 3 * x)), ColorOf(PixelOf(top + 3 * x + 3)),
-                        ColorOf(PixelOf(bottom + 3 * x)), ColorOf(PixelOf(bottom + 3 * x + 3)));
-        }
+        const std::array<const std::uint8_t*, 3> around = {y > 0 ? row(y - 1) : nullptr, row(y), row(y + 1)};
+        pattern.AddRows(picture.width, y,
+                        [&](int at, int x) { return ColorOf(PixelOf(around[at + 1] + 3 * x)); });
     }
     return pattern;
 }
@@ -132,12 +131,10 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
     const int bands =
         margin >= 2 * kColorReach ? ((height + 2 * margin) / 2 * 2 + kPatternRows - 1) / kPatternRows : 0;
     std::vector<ColorPattern> patterns(bands);
-    bool subsampled = false;
+    ColorPattern whole;
     const auto judge = [&] {
-        ColorPattern whole;
         for (const ColorPattern& pattern : patterns)
             whole.Add(pattern);
-        subsampled = whole.IsSubsampled();
     };
     const auto keyTile = [&](Tile& tile, int index) {
         const int left = index % across * kTileSide;
@@ -152,12 +149,14 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         const int columns = std::min(right + margin, width) - readLeft;
         const int rows = bottom + margin - readTop;
 
-        tile.matte.Prepare(settings, columns, rows, subsampled, [&](int y, Pixel* pixels) {
-            const std::uint8_t* const bytes =
-                picture.Row(std::clamp(readTop + y, 0, height - 1)) + 3 * readLeft;
-            for (int x = 0; x < columns; ++x)
-                pixels[x] = PixelOf(bytes + 3 * x);
-        });
+        // The pattern counts its rows from the margin above the picture, as a band does.
+        tile.matte.Prepare(settings, columns, rows, whole.IsSubsampled(), (whole.PlaceX() + readLeft) & 1,
+                           (whole.PlaceY() + readTop + margin) & 1, [&](int y, Pixel* pixels) {
+                               const std::uint8_t* const bytes =
+                                   picture.Row(std::clamp(readTop + y, 0, height - 1)) + 3 * readLeft;
+                               for (int x = 0; x < columns; ++x)
+                                   pixels[x] = PixelOf(bytes + 3 * x);
+                           });
         tile.alpha.resize(right - left);
         for (int y = top; y < bottom; ++y) {
             tile.matte.SolveRow(y - readTop, left - readLeft, right - readLeft, tile.alpha.data());

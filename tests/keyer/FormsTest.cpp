@@ -72,7 +72,8 @@ protected:
     }
 };
 
-// Every pixel is marked soft, so every tile is rebuilt, those at the sides too.
+// Every pixel is marked soft, so every tile is rebuilt, those at the sides too, and with columns and rows
+// that begin their pairs and that end them.
 TEST_F(Forms, RebuildColorAlike)
 {
     const test::Portrait portrait(333, 229, test::kBlueScreen);
@@ -82,7 +83,7 @@ TEST_F(Forms, RebuildColorAlike)
     const auto [plain, wide] = InEachForm([&] {
         ColorRebuilder rebuilder;
         std::vector<Pixel> out = pixels;
-        rebuilder.Rebuild(out.data(), image.width, image.height, soft);
+        rebuilder.Rebuild(out.data(), image.width, image.height, soft, 1, 0);
         return out;
     });
     EXPECT_FALSE(std::ranges::equal(plain, pixels, Same)) << "nothing was rebuilt";
@@ -99,7 +100,7 @@ TEST_F(Forms, KeyAlike)
         const Image image = {pixels.data(), portrait.width, portrait.height};
         Settings settings;
         ASSERT_TRUE(FindBackdrop(image, QelScreenAny, 40, settings));
-        ASSERT_TRUE(ColorIsSubsampled(image));
+        ASSERT_TRUE(ColorPatternOf(image).IsSubsampled());
         const auto [plain, wide] = InEachForm([&] {
             Matte matte;
             matte.Prepare(settings, image);

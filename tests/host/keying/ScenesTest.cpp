@@ -59,14 +59,15 @@ std::string NameOf(const testing::TestParamInfo<Limits>& limits)
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, KeyedPhotographs,
-    testing::Values(Limits{"green", "420", 0.018, 0.072, 0.127, 0.02, 0.034, 0.075, 0.0015, 0.23},
+    testing::Values(Limits{"green", "420", 0.0175, 0.071, 0.123, 0.02, 0.034, 0.075, 0.0015, 0.225},
                     Limits{"green", "444", 0.0165, 0.056, 0.093, 0.055, 0.034, 0.052, 0.0018, 0.285},
-                    Limits{"blue", "420", 0.0165, 0.07, 0.126, 0.02, 0.03, 0.075, 0.0017, 0.185},
+                    Limits{"blue", "420", 0.016, 0.069, 0.122, 0.02, 0.03, 0.075, 0.0017, 0.175},
                     Limits{"blue", "444", 0.0145, 0.053, 0.094, 0.065, 0.028, 0.052, 0.0019, 0.225}),
     NameOf);
 
 // The colour of a camera's photograph is rebuilt before keying. Repeated downwards over several of the bands
-// in which the module keys a large picture, each copy must come out as the others do.
+// in which the module keys a large picture, each copy must come out as the others do. The copies have an even
+// number of rows, so that the pairs of rows that their colour was halved over lie alike in each.
 TEST_F(HostTest, PhotographsAreKeyedAlikeInEveryBand)
 {
     constexpr int kCopies = 100;
@@ -77,6 +78,7 @@ TEST_F(HostTest, PhotographsAreKeyedAlikeInEveryBand)
     RECT whole = {};
     Must(photograph->GetWidth(&whole.right));
     Must(photograph->GetHeight(&whole.bottom));
+    whole.bottom &= ~1;
     const Canvas canvas(whole.right, whole.bottom);
     Must(photograph->Print(canvas, &whole, &whole, SRCCOPY));
 
@@ -93,6 +95,40 @@ TEST_F(HostTest, PhotographsAreKeyedAlikeInEveryBand)
     const std::vector<std::uint8_t> opacities = Opacities(large);
     const auto inner = std::span(opacities).subspan(pixels.size(), (kCopies - 2) * pixels.size());
     EXPECT_TRUE(std::ranges::equal(inner.subspan(pixels.size()), inner.first(inner.size() - pixels.size())));
+}
+
+// A camera's photograph cut at an odd column and row has its colour halved over pairs of pixels that begin
+// one before its first. Away from the cut, it keys as the whole does.
+TEST_F(HostTest, APhotographCutAtAnOddPlaceKeysAsTheWhole)
+{
+    const auto scenes = ScenesIn(TestScenes());
+    const auto scene = std::ranges::find(scenes, "420", &Scene::subsampling);
+    ASSERT_NE(scene, scenes.end());
+    const auto photograph = BitmapOf(scene->photograph);
+    long width = 0;
+    long height = 0;
+    Must(photograph->GetWidth(&width));
+    Must(photograph->GetHeight(&height));
+    const _bstr_t settings = SampledSettings(photograph);
+    ASSERT_OK(As<IQelBitmapPrimatte>(photograph)->SetPrimatteMask(settings));
+    const std::vector<std::uint8_t> whole = Opacities(photograph);
+
+    const auto cut = Create<IQelBitmap>(CLSID_QelBitmap);
+    Must(cut->SetDraftEnabled(VARIANT_FALSE));
+    const RECT part = {1, 1, width, height};
+    ASSERT_OK(cut->CropFrom(photograph.Get(), &part));
+    ASSERT_OK(As<IQelBitmapPrimatte>(cut)->SetPrimatteMask(settings));
+    const std::vector<std::uint8_t> opacities = Opacities(cut);
+    ASSERT_EQ(opacities.size(), static_cast<std::size_t>((width - 1) * (height - 1)));
+
+    // Nothing farther away than the reach counts, which the settings leave at 16.
+    constexpr int kReach = 16;
+    int differ = 0;
+    for (int y = kReach; y < height - 1; ++y) {
+        for (int x = kReach; x < width - 1; ++x)
+            differ += opacities[y * (width - 1) + x] != whole[(y + 1) * width + x + 1];
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace
