@@ -152,6 +152,13 @@ private:
     std::size_t m_count = 0;
 };
 
+/// Bits for a hash that spreads over its low bits: the high half of a product depends on every bit of what
+/// was multiplied.
+inline std::size_t Spread(std::uint64_t bits)
+{
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15) >> 32);
+}
+
 /// Identities may be counted up in any of their fields, so every byte takes part.
 struct GuidHash
 {
@@ -159,8 +166,7 @@ struct GuidHash
     {
         std::uint64_t halves[2];
         std::memcpy(halves, &key, sizeof(halves));
-        // The high half of a product depends on every bit of what was multiplied.
-        return static_cast<std::size_t>(((halves[0] ^ std::rotl(halves[1], 29)) * 0x9E3779B97F4A7C15) >> 32);
+        return Spread(halves[0] ^ std::rotl(halves[1], 29));
     }
 };
 

@@ -2,6 +2,7 @@
 
 // The 16-byte keys under which a cache keeps things, and the names of the elements that hold them.
 
+#include "foundation/ItemKey.h"
 #include "framework/Com.h"
 
 #include <algorithm>
@@ -35,6 +36,12 @@ public:
 
 private:
     std::vector<GUID> m_keys;
+};
+
+/// Spreads the keys of an archive's items over its low bits, for an open table of them.
+struct ItemKeyHash
+{
+    std::size_t operator()(const CQelItemKey& key) const;
 };
 
 /// 25 digits and capital letters, held in place: a cache compares the names of all its images.
