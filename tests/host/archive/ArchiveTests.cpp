@@ -344,6 +344,29 @@ TEST_F(Archives, ACancelledSaveListsNothingAndKeepsTheEarlierRecord)
     EXPECT_EQ(ReadElement(Cache().Get(), ElementOf(1).c_str()), record);
 }
 
+TEST_F(Archives, TheFreshCopiesThatFailedSavesLeaveGoWithTheNextWriteBack)
+{
+    const Image labeled = Numbered(1, Create<IQelImage>(CLSID_QelImageContainerLabeled));
+    Listener sink(labeled);
+    Add(L"a", labeled);
+    // As an earlier failure might leave them, in a storage that the next attachment writes to and in one that
+    // it does not.
+    const std::wstring left = L"~mage#9" + std::wstring(24, L'0');
+    WriteElement(Cache().Get(), left.c_str(), Hex("00"));
+    WriteElement(Inside(storage, L"Archive@Previews").Get(), left.c_str(), Hex("00"));
+    {
+        const Archive archive = Open();
+        ASSERT_OK(archive->AddImage(Named(L"b"), Numbered(2, SolidImage(kBlue)).Get(), nullptr));
+        // Its fresh copy is begun after the storage was last looked at.
+        Must(As<IQelImageContainerLabeled>(labeled)->PutValue(3));
+        sink.answer = VARIANT_FALSE;
+        EXPECT_EQ(archive->AddImage(Named(L"c"), labeled.Get(), nullptr), E_FAIL);
+    }
+    EXPECT_EQ(NamesIn(Cache(), L"~"), Names{});
+    EXPECT_EQ(NamesIn(Inside(storage, L"Archive@Previews"), L"~"), Names{});
+    EXPECT_EQ(NamesIn(Cache()), (Names{ElementOf(1), ElementOf(2)}));
+}
+
 TEST_F(Archives, ImagesThatReferToEachOtherAreNeitherStoredNorLoaded)
 {
     const Image inner = Numbered(2, ContainerOf(Numbered(3, SolidImage(kRed))));
