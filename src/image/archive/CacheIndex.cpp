@@ -63,10 +63,18 @@ CacheIndex ReadIndex(CQelArchive& archive)
     return index;
 }
 
-void WriteIndex(CQelArchive& archive, const CacheIndex& index, const KeySet& leftOut)
+void WriteIndex(CQelArchiveMemory& archive, const CacheIndex& index, const KeySet& leftOut)
 {
     std::vector<GUID> listed = index.images.SortedKeys();
     std::erase_if(listed, [&](const GUID& key) { return leftOut.contains(key); });
+    constexpr std::size_t kHead = sizeof(std::uint16_t) + 2 * sizeof(std::uint32_t);
+    constexpr std::size_t kImage = sizeof(GUID) + sizeof(kReserved);
+    std::size_t size = kHead + kImage * listed.size() + sizeof(std::int32_t);
+    index.dependencies.ForEach([&](const GUID&, const std::vector<GUID>& used) {
+        size += sizeof(GUID) + sizeof(std::int32_t) + sizeof(GUID) * used.size();
+    });
+    archive.Reserve(size);
+
     archive << (index.tracksDependencies ? kTrackingSchema : kPlainSchema) << kReserved << CountOf(listed);
     for (const GUID& key : listed)
         archive << key << kReserved;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Archive.h"
+#include "foundation/ArchiveMemory.h"
 #include "image/archive/KeyTable.h"
 #include "image/archive/Keys.h"
 
@@ -25,6 +25,6 @@ struct CacheIndex
 
 CacheIndex ReadIndex(CQelArchive& archive);
 /// Without the images left out; their dependency records stay.
-void WriteIndex(CQelArchive& archive, const CacheIndex& index, const KeySet& leftOut = {});
+void WriteIndex(CQelArchiveMemory& record, const CacheIndex& index, const KeySet& leftOut = {});
 
 } // namespace qel
