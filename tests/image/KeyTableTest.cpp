@@ -51,6 +51,13 @@ TEST(KeyTable, HoldsWhatAnOrderedMapHoldsThroughInsertsAndErasesInCrowdedRuns)
     for (const auto& entry : model)
         keys.push_back(entry.first);
     EXPECT_EQ(table.SortedKeys(), keys);
+
+    // What is moved from is empty, and can be used again.
+    const auto moved = std::move(table);
+    EXPECT_EQ(moved.SortedKeys(), keys);
+    EXPECT_TRUE(table.empty());
+    EXPECT_FALSE(table.contains(keys.front()));
+    EXPECT_TRUE(table.Insert(keys.front(), 1).second);
 }
 
 /// Looks at the table as it goes.

@@ -27,6 +27,22 @@ template <class Key, class Value, class Hash>
 class OpenTable
 {
 public:
+    OpenTable() = default;
+    OpenTable(const OpenTable&) = default;
+    OpenTable& operator=(const OpenTable&) = default;
+    /// What is moved from is left empty, not with a count and no slots.
+    OpenTable(OpenTable&& other) noexcept
+        : m_slots(std::move(other.m_slots)), m_count(std::exchange(other.m_count, 0))
+    {
+    }
+    OpenTable& operator=(OpenTable&& other) noexcept
+    {
+        std::vector<Slot> gone = std::exchange(m_slots, std::move(other.m_slots));
+        m_count = std::exchange(other.m_count, 0);
+        other.m_slots.clear();
+        return *this;
+    }
+
     bool empty() const { return m_count == 0; }
     std::size_t size() const { return m_count; }
     bool contains(const Key& key) const { return Find(key) != nullptr; }

@@ -156,6 +156,25 @@ TEST_F(Archives, OfTwoNewIdentitiesThatGiveOneElementNameTheFirstKeepsItAndMayBe
     EXPECT_EQ(HalvesOf(ImageIn(archive, Named(L"a"))).first, kGreen);
 }
 
+TEST_F(Archives, TheIndexListsItsImagesAndRecordsByTheirBytesInMemoryWhateverTheOrderOfStoring)
+{
+    // In memory the first word's lowest byte comes first: the last is the first in the index.
+    constexpr unsigned long kStored[] = {0x00000002, 0x00000100, 0x00000001, 0x01000000};
+    {
+        const Archive archive = Open();
+        for (const unsigned long data1 : kStored)
+            ASSERT_OK(archive->AddImage(Named(std::to_wstring(data1).c_str()), Identified(data1, kRed).Get(),
+                                        nullptr));
+    }
+    const auto key = [](unsigned long data1) { return GUID{data1}; };
+    Record images, records;
+    for (const unsigned long data1 : {0x01000000ul, 0x00000100ul, 0x00000001ul, 0x00000002ul}) {
+        images.Put(key(data1), 0);
+        records.Put(key(data1), 1, key(data1));
+    }
+    EXPECT_EQ(Index(), Bytes(Record().Put(Hex("0002"), 0, 4, images, 4, records)));
+}
+
 TEST_F(Archives, KeysPreviewsAndTagsComeBack)
 {
     HostObject<IUnknown> token;
