@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,9 +14,6 @@
 namespace qel {
 
 using KeySet = std::set<GUID, GuidOrder>;
-
-template <class Value>
-using KeyMap = std::map<GUID, Value, GuidOrder>;
 
 /// Keys in order, each once, in one block: for a set that is made whole and then only searched.
 class KeyList
