@@ -8,16 +8,29 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace fuzz {
 
 /// A storage in memory, as a tree: each storage has its own elements by name, each a stream or a storage.
+/// They are found by a hash of the name, as a storage that holds many would find them, and put in order only
+/// when they are listed.
 struct Elements
 {
+    /// Looks a name up without a copy of it.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>()(name); }
+    };
+    template <class Element>
+    using ByName = std::unordered_map<std::wstring, std::shared_ptr<Element>, NameHash, std::equal_to<>>;
+
     /// Empty until a class is set, then its identifier.
     std::shared_ptr<Bytes> classId = std::make_shared<Bytes>();
-    std::map<std::wstring, std::shared_ptr<Bytes>> streams;
-    std::map<std::wstring, std::shared_ptr<Elements>> storages;
+    ByName<Bytes> streams;
+    ByName<Elements> storages;
 };
 
 /// Every element by its path from the root, which is "/". That of a storage ends with a slash, and its bytes

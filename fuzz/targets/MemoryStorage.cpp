@@ -153,18 +153,18 @@ public:
 
     STDMETHODIMP DestroyElement(LPCOLESTR name) override
     {
-        const bool stream = m_elements->streams.erase(name);
-        const bool storage = m_elements->storages.erase(name);
+        const bool stream = Erase(m_elements->streams, name);
+        const bool storage = Erase(m_elements->storages, name);
         return stream || storage ? S_OK : STG_E_FILENOTFOUND;
     }
 
     STDMETHODIMP EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out) override
     {
         std::vector<std::pair<std::wstring, DWORD>> names;
-        for (const auto& element : m_elements->streams)
-            names.emplace_back(element.first, STGTY_STREAM);
-        for (const auto& element : m_elements->storages)
-            names.emplace_back(element.first, STGTY_STORAGE);
+        // Streams and then storages, each by name, as the storage listed them when it kept them in order:
+        // the fuzz driver's findings were made so.
+        AddNames(names, m_elements->streams, STGTY_STREAM);
+        AddNames(names, m_elements->storages, STGTY_STORAGE);
         return HandOutNew<ElementNames>(out, std::move(names));
     }
 
@@ -202,6 +202,23 @@ public:
     STDMETHODIMP SetStateBits(DWORD, DWORD) override { return E_NOTIMPL; }
 
 private:
+    static void AddNames(std::vector<std::pair<std::wstring, DWORD>>& names, const auto& elements, DWORD type)
+    {
+        const std::size_t first = names.size();
+        for (const auto& element : elements)
+            names.emplace_back(element.first, type);
+        std::sort(names.begin() + first, names.end());
+    }
+
+    static bool Erase(auto& elements, LPCOLESTR name)
+    {
+        const auto found = elements.find(name);
+        if (found == elements.end())
+            return false;
+        elements.erase(found);
+        return true;
+    }
+
     static bool Rename(auto& elements, LPCOLESTR name, LPCOLESTR newName)
     {
         auto element = elements.extract(name);

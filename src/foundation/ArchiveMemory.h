@@ -15,6 +15,8 @@ public:
     std::int32_t Seek(std::int32_t offset, SeekOrigin origin) override;
 
     const Bytes& Data() const { return m_data; }
+    /// Room for a record whose size is known, so that it is written in one block.
+    void Reserve(std::size_t size) { m_data.reserve(size); }
 
 private:
     std::uint32_t BytesAhead() const;

@@ -11,9 +11,9 @@ std::optional<std::size_t> CQelArchiveItemArray::FindIndex(const CQelItemKey& ke
         return position < size() ? std::optional(position) : std::nullopt;
     }
     for (; m_indexed < size(); ++m_indexed)
-        m_positions.emplace(m_items[m_indexed].key, m_indexed);
-    const auto found = m_positions.find(key);
-    return found != m_positions.end() ? std::optional(found->second) : std::nullopt;
+        m_positions.Insert(m_items[m_indexed].key, m_indexed);
+    const std::size_t* const found = m_positions.Find(key);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 std::size_t CQelArchiveItemArray::CountUsers(const GUID& image) const

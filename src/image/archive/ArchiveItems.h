@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ItemKey.h"
+#include "image/archive/KeyTable.h"
 #include "image/archive/Keys.h"
 
 #include <optional>
@@ -38,7 +39,7 @@ private:
 
     std::vector<CQelArchiveItem> m_items;
     /// The first position of each key among the first `m_indexed` items, so that adding stays linear.
-    mutable std::map<CQelItemKey, std::size_t> m_positions;
+    mutable OpenTable<CQelItemKey, std::size_t, ItemKeyHash> m_positions;
     mutable std::size_t m_indexed = 0;
 };
 

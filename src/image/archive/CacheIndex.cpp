@@ -1,8 +1,6 @@
 #include "image/archive/CacheIndex.h"
 
 #include <algorithm>
-#include <iterator>
-#include <ranges>
 #include <vector>
 
 namespace qel {
@@ -22,16 +20,18 @@ std::int32_t CountOf(const auto& collection)
 
 KeySet CacheIndex::Unmentioned() const
 {
-    // Usually every image is mentioned: a sorted list of those costs one block, where copying the images and
-    // erasing the mentioned ones would give back a node of the heap for each.
+    // Usually every image is mentioned: a sorted list of those costs one block.
     std::vector<GUID> mentioned;
-    for (const auto& [root, used] : dependencies) {
+    dependencies.ForEach([&](const GUID& root, const std::vector<GUID>& used) {
         mentioned.push_back(root);
         mentioned.insert(mentioned.end(), used.begin(), used.end());
-    }
+    });
     std::ranges::sort(mentioned, GuidOrder());
     KeySet keys;
-    std::ranges::set_difference(images, mentioned, std::inserter(keys, keys.end()), GuidOrder());
+    images.ForEach([&](const GUID& key, NoValue) {
+        if (!std::ranges::binary_search(mentioned, key, GuidOrder()))
+            keys.insert(key);
+    });
     return keys;
 }
 
@@ -43,10 +43,7 @@ CacheIndex ReadIndex(CQelArchive& archive)
     for (std::int32_t images = archive.ReadLong(); images > 0; --images) {
         const GUID key = archive.ReadGuid();
         archive.ReadDword();
-        // They were written in order, so each goes at the end without a search.
-        const std::size_t before = index.images.size();
-        index.images.emplace_hint(index.images.end(), key);
-        if (index.images.size() == before)
+        if (!index.images.Insert(key).second)
             throw CQelOleException(E_INVALIDARG);
     }
 
@@ -56,7 +53,7 @@ CacheIndex ReadIndex(CQelArchive& archive)
         // A record without images gives no entry, so that the index is written back as it was read.
         if (count <= 0)
             continue;
-        std::vector<GUID>& used = index.dependencies[root];
+        std::vector<GUID>& used = *index.dependencies.Insert(root).first;
         for (std::int32_t left = count; left > 0; --left)
             used.push_back(archive.ReadGuid());
         // A root may be recorded twice, and an image twice in a record.
@@ -66,18 +63,27 @@ CacheIndex ReadIndex(CQelArchive& archive)
     return index;
 }
 
-void WriteIndex(CQelArchive& archive, const CacheIndex& index, const KeySet& leftOut)
+void WriteIndex(CQelArchiveMemory& archive, const CacheIndex& index, const KeySet& leftOut)
 {
-    const auto listed = [&](const GUID& key) { return !leftOut.contains(key); };
-    archive << (index.tracksDependencies ? kTrackingSchema : kPlainSchema) << kReserved
-            << static_cast<std::int32_t>(std::ranges::count_if(index.images, listed));
-    for (const GUID& key : index.images | std::views::filter(listed))
+    std::vector<GUID> listed = index.images.SortedKeys();
+    std::erase_if(listed, [&](const GUID& key) { return leftOut.contains(key); });
+    constexpr std::size_t kHead = sizeof(std::uint16_t) + 2 * sizeof(std::uint32_t);
+    constexpr std::size_t kImage = sizeof(GUID) + sizeof(kReserved);
+    std::size_t size = kHead + kImage * listed.size() + sizeof(std::int32_t);
+    index.dependencies.ForEach([&](const GUID&, const std::vector<GUID>& used) {
+        size += sizeof(GUID) + sizeof(std::int32_t) + sizeof(GUID) * used.size();
+    });
+    archive.Reserve(size);
+
+    archive << (index.tracksDependencies ? kTrackingSchema : kPlainSchema) << kReserved << CountOf(listed);
+    for (const GUID& key : listed)
         archive << key << kReserved;
     if (!index.tracksDependencies)
         return;
 
     archive << CountOf(index.dependencies);
-    for (const auto& [root, used] : index.dependencies) {
+    for (const GUID& root : index.dependencies.SortedKeys()) {
+        const std::vector<GUID>& used = *index.dependencies.Find(root);
         archive << root << CountOf(used);
         for (const GUID& key : used)
             archive << key;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "foundation/Archive.h"
+#include "foundation/ArchiveMemory.h"
+#include "image/archive/KeyTable.h"
 #include "image/archive/Keys.h"
 
 #include <vector>
@@ -10,11 +11,11 @@ namespace qel {
 /// The content of "Cache@Index".
 struct CacheIndex
 {
-    /// The images that have an element.
-    KeySet images;
+    /// The images that have an element. They are written in order.
+    KeyHashSet images;
     /// For the image of each archive item, every image of its tree, in order and each once. A list costs one
     /// block of the heap where a set would cost one for each image.
-    KeyMap<std::vector<GUID>> dependencies;
+    KeyTable<std::vector<GUID>> dependencies;
     /// An index of the first version stays one: its dependencies were never recorded.
     bool tracksDependencies = true;
 
@@ -24,6 +25,6 @@ struct CacheIndex
 
 CacheIndex ReadIndex(CQelArchive& archive);
 /// Without the images left out; their dependency records stay.
-void WriteIndex(CQelArchive& archive, const CacheIndex& index, const KeySet& leftOut = {});
+void WriteIndex(CQelArchiveMemory& record, const CacheIndex& index, const KeySet& leftOut = {});
 
 } // namespace qel

@@ -70,8 +70,11 @@ template <class Element>
 void Folder::Rewrite(const std::wstring& name, BorrowedWork<Element&> write, Placement placement) const
 {
     m_fresh->whole.erase(name);
+    LearnFreshCopies();
     ComPtr<Element> element;
     const std::wstring target = placement == Placement::Fresh ? FreshName(name) : name;
+    if (placement == Placement::Fresh)
+        m_fresh->possible->insert(target);
     if constexpr (std::is_same_v<Element, IStream>)
         Check(m_storage->CreateStream(target.c_str(), CreateMode(), 0, 0, element.Put()));
     else
@@ -109,6 +112,7 @@ void Folder::PutFreshCopyInPlace(const std::wstring& name) const
 {
     Check(PutInPlace(*m_storage.Get(), name));
     m_fresh->whole.erase(name);
+    Forget(FreshName(name));
 }
 
 void Folder::PutFreshCopiesInPlace() const
@@ -120,18 +124,41 @@ void Folder::PutFreshCopiesInPlace() const
 void Folder::DiscardFreshCopy(const std::wstring& name) const
 {
     ForgetFreshCopy(name);
-    CheckUnlessMissing(m_storage->DestroyElement(FreshName(name).c_str()));
+    const std::wstring fresh = FreshName(name);
+    CheckUnlessMissing(m_storage->DestroyElement(fresh.c_str()));
+    Forget(fresh);
 }
 
 void Folder::DiscardUnfinished() const
 {
+    LearnFreshCopies();
     std::set<std::wstring> read;
     for (const std::wstring& name : m_fresh->whole)
         read.insert(FreshName(name));
-    for (const std::wstring& name : FreshElementNames(*m_storage.Get())) {
-        if (!read.contains(name))
-            Check(m_storage->DestroyElement(name.c_str()));
+    std::set<std::wstring>& possible = *m_fresh->possible;
+    for (auto name = possible.begin(); name != possible.end();) {
+        if (read.contains(*name)) {
+            ++name;
+            continue;
+        }
+        // Some of them have been put in place since.
+        CheckUnlessMissing(m_storage->DestroyElement(name->c_str()));
+        name = possible.erase(name);
     }
+}
+
+void Folder::LearnFreshCopies() const
+{
+    if (m_fresh->possible)
+        return;
+    const std::vector<std::wstring> left = FreshElementNames(*m_storage.Get());
+    m_fresh->possible.emplace(left.begin(), left.end());
+}
+
+void Folder::Forget(const std::wstring& freshName) const
+{
+    if (m_fresh->possible)
+        m_fresh->possible->erase(freshName);
 }
 
 bool Folder::IsCutShort(const std::wstring& first) const
@@ -143,8 +170,10 @@ void Folder::FinishReplacement(const std::vector<std::wstring>& names) const
 {
     const std::set<std::wstring> present = ElementNames(*m_storage.Get());
     for (const std::wstring& name : names) {
-        if (present.contains(FreshName(name)))
+        if (present.contains(FreshName(name))) {
             Check(PutInPlace(*m_storage.Get(), name));
+            Forget(FreshName(name));
+        }
     }
     m_fresh->all = false;
 }

@@ -5,6 +5,7 @@
 #include "image/base/Work.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace qel {
@@ -91,7 +92,15 @@ private:
     {
         std::set<std::wstring> whole;
         bool all = false;
+        /// Known from the first rewrite on: the names of every fresh copy that the storage may hold, those
+        /// that earlier failures left and those written since, so that the storage's names need not be
+        /// listed again when a save ends.
+        std::optional<std::set<std::wstring>> possible;
     };
+
+    /// Before something is written.
+    void LearnFreshCopies() const;
+    void Forget(const std::wstring& freshName) const;
 
     template <class Element>
     ComPtr<Element> Find(const std::wstring& name) const;

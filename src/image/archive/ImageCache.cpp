@@ -63,8 +63,7 @@ void CQelImageCache::FinishReplacement()
 {
     OpenIndex(Access::Read);
     std::vector<std::wstring> names = {kIndexStream};
-    for (const GUID& key : m_index.images)
-        names.push_back(ImageElementName(key));
+    m_index.images.ForEach([&](const GUID& key, NoValue) { names.push_back(ImageElementName(key)); });
     m_elements->folder.FinishReplacement(names);
 }
 
@@ -79,12 +78,13 @@ CacheElements CQelImageCache::OpenIndex(Access access)
         if (m_elements->folder.StatusOf(*stream).cbSize.QuadPart != 0 || !m_expected.empty()) {
             CQelArchiveStream archive(stream.Get());
             CacheIndex index = ReadIndex(archive);
-            if (!std::ranges::includes(index.images, m_expected, GuidOrder()))
+            if (!std::ranges::all_of(m_expected, [&](const GUID& key) { return index.images.contains(key); }))
                 throw CQelArchiveException(ArchiveCause::BadIndex);
             m_index = std::move(index);
         }
-        m_imageNames = ImageNames(m_index.images);
-        m_storedImages = KeyList(m_index.images);
+        std::vector<GUID> stored = m_index.images.SortedKeys();
+        m_imageNames = ImageNames(stored);
+        m_storedImages = KeyList(std::move(stored));
         m_indexRead = true;
     }
     if (access == Access::Write)
@@ -94,9 +94,9 @@ CacheElements CQelImageCache::OpenIndex(Access access)
 
 void CQelImageCache::Enter(const GUID& key, Work work)
 {
-    if (m_entered.size() > QelDeepestNesting || !m_entered.insert(key).second)
+    if (m_entered.size() > QelDeepestNesting || !m_entered.Insert(key).second)
         throw FrameworkOleException(QelErrorNestedTooDeeply);
-    const ScopeExit leave([&] { m_entered.erase(key); });
+    const ScopeExit leave([&] { m_entered.Erase(key); });
     work();
 }
 
@@ -105,7 +105,7 @@ GUID CQelImageCache::SaveImageEntry(IQelImage& image)
     const CacheElements elements = OpenIndex(Access::Write);
     GUID key = {};
     PassOnFailure(image.GetObjectID(&key), image);
-    const bool firstMeeting = m_met && m_met->insert(key).second;
+    const bool firstMeeting = m_met && m_met->Insert(key).second;
 
     Enter(key, [&] {
         const bool listed = m_index.images.contains(key);
@@ -128,32 +128,33 @@ void CQelImageCache::WriteImage(const CacheElements& elements, const GUID& key, 
         throw CQelDescribedException(QelErrorElementNameTaken,
                                      "Another image of the archive is stored under the element name that "
                                      "this image's identity gives. Give the image another identity.");
-    m_stale.insert(key);
+    m_stale.Insert(key);
     // What the stored index does not list, no stored image can lead to.
     elements.WriteImage(ImageElementName(streamName), image, *As<IQelImageCache>(),
                         m_storedImages.contains(key) ? Folder::Placement::Fresh : Folder::Placement::Direct);
-    m_stale.erase(key);
-    if (!listed && m_index.images.insert(key).second) {
+    m_stale.Erase(key);
+    if (!listed && m_index.images.Insert(key).second) {
         m_indexChanged = true;
         m_imageNames.Add(streamName);
     }
 
     // An earlier fetch may have made another object of this identity, which no longer shows what is stored.
-    if (const auto live = m_liveImages.find(key);
-        live != m_liveImages.end() && !SameObject(live->second.Get(), &image))
-        m_liveImages.extract(key);
+    if (const ComPtr<IQelImage>* const live = m_liveImages.Find(key);
+        live && !SameObject(live->Get(), &image))
+        m_liveImages.Erase(key);
 }
 
 GUID CQelImageCache::StoreImage(IQelImage& image)
 {
-    KeySet tree;
-    const ScopeExit restore([this, outer = std::exchange(m_met, &tree)] { m_met = outer; });
+    KeyHashSet met;
+    const ScopeExit restore([this, outer = std::exchange(m_met, &met)] { m_met = outer; });
     const GUID key = SaveImageEntry(image);
 
-    std::vector<GUID>& recorded = m_index.dependencies[key];
-    if (!std::ranges::equal(recorded, tree)) {
+    std::vector<GUID> tree = met.SortedKeys();
+    std::vector<GUID>& recorded = *m_index.dependencies.Insert(key).first;
+    if (recorded != tree) {
         m_indexChanged |= m_index.tracksDependencies;
-        recorded.assign(tree.begin(), tree.end());
+        recorded = std::move(tree);
     }
     return key;
 }
@@ -163,12 +164,12 @@ ComPtr<IQelImage> CQelImageCache::FetchImage(const GUID& key, bool loadNow)
     const CacheElements elements = OpenIndex(Access::Read);
     if (!m_index.images.contains(key))
         return nullptr;
-    if (const auto live = m_liveImages.find(key); live != m_liveImages.end())
-        return live->second;
+    if (const ComPtr<IQelImage>* const live = m_liveImages.Find(key))
+        return *live;
 
     ComPtr<IQelImage> image;
     Enter(key, [&] { image = elements.ReadImage(ImageElementName(key), *As<IQelImageCache>(), loadNow); });
-    m_liveImages.emplace(key, image);
+    m_liveImages.Insert(key, image);
     return image;
 }
 
@@ -177,11 +178,11 @@ void CQelImageCache::ReleaseImage(const GUID& key)
     OpenIndex(Access::Write);
     if (!m_index.images.contains(key))
         throw FrameworkOleException(E_INVALIDARG);
-    m_released.insert(key);
-    m_stale.insert(key);
-    m_index.dependencies.erase(key);
+    m_released.Insert(key);
+    m_stale.Insert(key);
+    m_index.dependencies.Erase(key);
     m_indexChanged = true;
-    m_liveImages.extract(key);
+    m_liveImages.Erase(key);
 }
 
 KeySet CQelImageCache::FindGarbage(const KeyList& listed) const
@@ -218,7 +219,7 @@ GUID CQelImageCache::StoreObject(IUnknown& object)
         // Its name is its content's, which is there already if the name is.
         if (const std::wstring name = ObjectElementName(key); !elements.Exists(name))
             elements.WriteObject(name, object);
-        m_liveObjects.emplace(key, ComPtr<IUnknown>(&object));
+        m_liveObjects.Insert(key, ComPtr<IUnknown>(&object));
     }
     return key;
 }
@@ -226,15 +227,15 @@ GUID CQelImageCache::StoreObject(IUnknown& object)
 ComPtr<IUnknown> CQelImageCache::FetchObject(const GUID& key)
 {
     const CacheElements elements = OpenIndex(Access::Read);
-    if (const auto live = m_liveObjects.find(key); live != m_liveObjects.end())
-        return live->second;
-    return m_liveObjects.emplace(key, elements.ReadObject(ObjectElementName(key))).first->second;
+    if (const ComPtr<IUnknown>* const live = m_liveObjects.Find(key))
+        return *live;
+    return *m_liveObjects.Insert(key, elements.ReadObject(ObjectElementName(key))).first;
 }
 
 void CQelImageCache::RemoveObject(const GUID& key)
 {
     const CacheElements elements = OpenIndex(Access::Read);
-    if (!m_liveObjects.extract(key))
+    if (!m_liveObjects.Erase(key))
         throw FrameworkOleException(E_INVALIDARG);
     elements.folder.Discard(ObjectElementName(key));
 }

@@ -83,18 +83,18 @@ private:
     ImageNames m_imageNames;
     bool m_indexChanged = false;
 
-    KeyMap<ComPtr<IQelImage>> m_liveImages;
-    KeyMap<ComPtr<IUnknown>> m_liveObjects;
+    KeyTable<ComPtr<IQelImage>> m_liveImages;
+    KeyTable<ComPtr<IUnknown>> m_liveObjects;
     /// The images to be written again even if they are clean: released ones, and those whose rewriting
     /// failed.
-    KeySet m_stale;
-    KeySet m_released;
+    KeyHashSet m_stale;
+    KeyHashSet m_released;
     /// The images that the index written last leaves out, to be deleted once it is in place.
     KeySet m_garbage;
 
-    KeySet m_entered;
+    KeyHashSet m_entered;
     /// The images that the store in progress has met.
-    KeySet* m_met = nullptr;
+    KeyHashSet* m_met = nullptr;
 };
 
 } // namespace qel

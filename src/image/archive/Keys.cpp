@@ -1,5 +1,10 @@
 #include "image/archive/Keys.h"
 
+#include "image/archive/KeyTable.h"
+
+#include <cstdint>
+#include <functional>
+
 namespace qel {
 
 namespace {
@@ -19,6 +24,13 @@ KeyList::KeyList(std::vector<GUID> keys) : m_keys(std::move(keys))
 {
     std::ranges::sort(m_keys, GuidOrder());
     m_keys.erase(std::ranges::unique(m_keys).begin(), m_keys.end());
+}
+
+std::size_t ItemKeyHash::operator()(const CQelItemKey& key) const
+{
+    return Spread(std::hash<std::string>()(key.Name()) ^ (static_cast<std::uint64_t>(key.GetKind()) << 32) ^
+                  static_cast<std::uint32_t>(key.Index()) ^
+                  (std::uint64_t{reinterpret_cast<std::uintptr_t>(key.Object())} << 16));
 }
 
 // This looks like a conversion to base 36, but drops part of each carry. Stored elements are found only by

@@ -2,11 +2,11 @@
 
 // The 16-byte keys under which a cache keeps things, and the names of the elements that hold them.
 
+#include "foundation/ItemKey.h"
 #include "framework/Com.h"
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,9 +14,6 @@
 namespace qel {
 
 using KeySet = std::set<GUID, GuidOrder>;
-
-template <class Value>
-using KeyMap = std::map<GUID, Value, GuidOrder>;
 
 /// Keys in order, each once, in one block: for a set that is made whole and then only searched.
 class KeyList
@@ -35,6 +32,12 @@ public:
 
 private:
     std::vector<GUID> m_keys;
+};
+
+/// Spreads the keys of an archive's items over its low bits, for an open table of them.
+struct ItemKeyHash
+{
+    std::size_t operator()(const CQelItemKey& key) const;
 };
 
 /// 25 digits and capital letters, held in place: a cache compares the names of all its images.

@@ -89,12 +89,15 @@ std::vector<ComPtr<IQelImage>> ChildrenOf(IQelImage& image)
     return children;
 }
 
-KeySet Unreferenced(const Folder& cache, const KeySet& images, KeySet suspects)
+KeySet Unreferenced(const Folder& cache, const KeyHashSet& images, KeySet suspects)
 {
     if (suspects.empty())
         return suspects;
     std::vector<GUID> toSearch;
-    std::ranges::set_difference(images, suspects, std::back_inserter(toSearch), GuidOrder());
+    images.ForEach([&](const GUID& image, NoValue) {
+        if (!suspects.contains(image))
+            toSearch.push_back(image);
+    });
     while (!toSearch.empty() && !suspects.empty()) {
         const GUID image = toSearch.back();
         toSearch.pop_back();

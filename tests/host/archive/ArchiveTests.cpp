@@ -156,6 +156,25 @@ TEST_F(Archives, OfTwoNewIdentitiesThatGiveOneElementNameTheFirstKeepsItAndMayBe
     EXPECT_EQ(HalvesOf(ImageIn(archive, Named(L"a"))).first, kGreen);
 }
 
+TEST_F(Archives, TheIndexListsItsImagesAndRecordsByTheirBytesInMemoryWhateverTheOrderOfStoring)
+{
+    // In memory the first word's lowest byte comes first: the last is the first in the index.
+    constexpr unsigned long kStored[] = {0x00000002, 0x00000100, 0x00000001, 0x01000000};
+    {
+        const Archive archive = Open();
+        for (const unsigned long data1 : kStored)
+            ASSERT_OK(archive->AddImage(Named(std::to_wstring(data1).c_str()), Identified(data1, kRed).Get(),
+                                        nullptr));
+    }
+    const auto key = [](unsigned long data1) { return GUID{data1}; };
+    Record images, records;
+    for (const unsigned long data1 : {0x01000000ul, 0x00000100ul, 0x00000001ul, 0x00000002ul}) {
+        images.Put(key(data1), 0);
+        records.Put(key(data1), 1, key(data1));
+    }
+    EXPECT_EQ(Index(), Bytes(Record().Put(Hex("0002"), 0, 4, images, 4, records)));
+}
+
 TEST_F(Archives, KeysPreviewsAndTagsComeBack)
 {
     HostObject<IUnknown> token;
@@ -342,6 +361,29 @@ TEST_F(Archives, ACancelledSaveListsNothingAndKeepsTheEarlierRecord)
     sink.answer = VARIANT_FALSE;
     EXPECT_EQ(Open()->AddImage(Named(L"b"), labeled.Get(), nullptr), E_FAIL);
     EXPECT_EQ(ReadElement(Cache().Get(), ElementOf(1).c_str()), record);
+}
+
+TEST_F(Archives, TheFreshCopiesThatFailedSavesLeaveGoWithTheNextWriteBack)
+{
+    const Image labeled = Numbered(1, Create<IQelImage>(CLSID_QelImageContainerLabeled));
+    Listener sink(labeled);
+    Add(L"a", labeled);
+    // As an earlier failure might leave them, in a storage that the next attachment writes to and in one that
+    // it does not.
+    const std::wstring left = L"~mage#9" + std::wstring(24, L'0');
+    WriteElement(Cache().Get(), left.c_str(), Hex("00"));
+    WriteElement(Inside(storage, L"Archive@Previews").Get(), left.c_str(), Hex("00"));
+    {
+        const Archive archive = Open();
+        ASSERT_OK(archive->AddImage(Named(L"b"), Numbered(2, SolidImage(kBlue)).Get(), nullptr));
+        // Its fresh copy is begun after the storage was last looked at.
+        Must(As<IQelImageContainerLabeled>(labeled)->PutValue(3));
+        sink.answer = VARIANT_FALSE;
+        EXPECT_EQ(archive->AddImage(Named(L"c"), labeled.Get(), nullptr), E_FAIL);
+    }
+    EXPECT_EQ(NamesIn(Cache(), L"~"), Names{});
+    EXPECT_EQ(NamesIn(Inside(storage, L"Archive@Previews"), L"~"), Names{});
+    EXPECT_EQ(NamesIn(Cache()), (Names{ElementOf(1), ElementOf(2)}));
 }
 
 TEST_F(Archives, ImagesThatReferToEachOtherAreNeitherStoredNorLoaded)
