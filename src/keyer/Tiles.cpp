@@ -1,7 +1,10 @@
 #include "keyer/Tiles.h"
 
 #include "keyer/Chroma.h"
+#include "keyer/Forms.h"
 #include "keyer/Matte.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +31,43 @@ Pixel PixelOf(const std::uint8_t* bytes)
 {
     return {static_cast<std::uint16_t>(bytes[2] * 257), static_cast<std::uint16_t>(bytes[1] * 257),
             static_cast<std::uint16_t>(bytes[0] * 257), 0};
+}
+
+void WidenPixels(const std::uint8_t* bytes, Pixel* pixels, int from, int count)
+{
+    for (int x = from; x < count; ++x)
+        pixels[x] = PixelOf(bytes + 3 * x);
+}
+
+void WidenRowPlain(const std::uint8_t* bytes, Pixel* pixels, int count)
+{
+    WidenPixels(bytes, pixels, 0, count);
+}
+
+// Eight pixels at a time: each half of the register takes four of them, and a shuffle puts two of those
+// into the channels of two pixels, each byte twice, with 0 for the opacity.
+[[gnu::target("avx2")]] void WidenRowAvx2(const std::uint8_t* bytes, Pixel* pixels, int count)
+{
+    static_assert(sizeof(Pixel) == 8);
+    constexpr int kStep = 8;
+    // The halves are read 16 bytes at a time, four beyond their own twelve.
+    constexpr int kReadBeyond = 2;
+    const __m256i firstTwo =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 2, 1, 1, 0, 0, -1, -1, 5, 5, 4, 4, 3, 3, -1, -1));
+    const __m256i lastTwo =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(8, 8, 7, 7, 6, 6, -1, -1, 11, 11, 10, 10, 9, 9, -1, -1));
+    int x = 0;
+    for (; x + kStep + kReadBeyond <= count; x += kStep) {
+        const std::uint8_t* const from = bytes + 3 * x;
+        const __m256i read = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 12),
+                                                 reinterpret_cast<const __m128i*>(from));
+        const __m256i first = _mm256_shuffle_epi8(read, firstTwo);
+        const __m256i last = _mm256_shuffle_epi8(read, lastTwo);
+        auto* const to = reinterpret_cast<__m256i*>(pixels + x);
+        _mm256_storeu_si256(to, _mm256_permute2x128_si256(first, last, 0x20));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(first, last, 0x31));
+    }
+    WidenPixels(bytes, pixels, x, count);
 }
 
 /// Runs `stage(i)` for every i below `staged`, then, once all of those have ended, `between()` on one thread
@@ -94,6 +134,38 @@ struct Tile
     std::vector<std::uint8_t> alpha;
 };
 
+/// Columns from `left` to before `right`, rows from `top` to before `bottom`.
+struct Part
+{
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+/// The tiles in the order that they are taken. Those of the last row are keyed in quarters: the threads
+/// that run out of tiles first then wait on the others for a quarter of a tile at most, not for a whole.
+std::vector<Part> PartsOf(int width, int height)
+{
+    std::vector<Part> parts;
+    for (int top = 0; top < height; top += kTileSide) {
+        const int bottom = std::min(top + kTileSide, height);
+        // Where a side is halved, on an even pixel, as the tiles' sides lie.
+        const int middle = bottom < height ? bottom : top + (bottom - top) / 4 * 2;
+        for (int left = 0; left < width; left += kTileSide) {
+            const int right = std::min(left + kTileSide, width);
+            const int centre = bottom < height ? right : left + (right - left) / 4 * 2;
+            for (const auto& [from, to] : {std::pair(top, middle), std::pair(middle, bottom)}) {
+                for (const Part& part : {Part{left, from, centre, to}, Part{centre, from, right, to}}) {
+                    if (part.left < part.right && part.top < part.bottom)
+                        parts.push_back(part);
+                }
+            }
+        }
+    }
+    return parts;
+}
+
 /// The colour's pattern of band `band` of the picture, which is judged over the whole of it as `Process`
 /// judges a band: with the margin's rows repeated above and below, whose pattern is nil but whose blocks
 /// count.
@@ -123,10 +195,9 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
     if (width <= 0 || height <= 0)
         return true;
     const int margin = settings.mode == QelKeyByNeighbourhood ? settings.reach : 0;
-    const int across = (width + kTileSide - 1) / kTileSide;
-    const int down = (height + kTileSide - 1) / kTileSide;
+    const std::vector<Part> parts = PartsOf(width, height);
     const unsigned threads = std::clamp(std::min(std::thread::hardware_concurrency(), kMostThreads), 1u,
-                                        static_cast<unsigned>(across * down));
+                                        static_cast<unsigned>(parts.size()));
 
     // Whether the colour was subsampled counts only where it would be rebuilt.
     const int bands =
@@ -140,10 +211,7 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         subsampled = whole.IsSubsampled();
     };
     const auto keyTile = [&](Tile& tile, int index) {
-        const int left = index % across * kTileSide;
-        const int top = index / across * kTileSide;
-        const int right = std::min(left + kTileSide, width);
-        const int bottom = std::min(top + kTileSide, height);
+        const auto [left, top, right, bottom] = parts[index];
         // Above and below the picture its outermost rows repeat, as they do in bands; beyond its left and
         // right sides the engine repeats the outermost pixels itself. The rebuilt colour differs between the
         // two, for its filters repeat what they have filtered.
@@ -152,11 +220,9 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         const int columns = std::min(right + margin, width) - readLeft;
         const int rows = bottom + margin - readTop;
 
+        const auto widen = g_forms.avx2 ? WidenRowAvx2 : WidenRowPlain;
         tile.matte.Prepare(settings, columns, rows, subsampled, [&](int y, Pixel* pixels) {
-            const std::uint8_t* const bytes =
-                picture.Row(std::clamp(readTop + y, 0, height - 1)) + 3 * readLeft;
-            for (int x = 0; x < columns; ++x)
-                pixels[x] = PixelOf(bytes + 3 * x);
+            widen(picture.Row(std::clamp(readTop + y, 0, height - 1)) + 3 * readLeft, pixels, columns);
         });
         tile.alpha.resize(right - left);
         for (int y = top; y < bottom; ++y) {
@@ -169,7 +235,7 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         }
     };
     const auto pattern = [&](int band) { patterns[band] = PatternOf(picture, margin, band); };
-    return Share<Tile>(threads, bands, pattern, judge, across * down, keyTile);
+    return Share<Tile>(threads, bands, pattern, judge, static_cast<int>(parts.size()), keyTile);
 }
 
 } // namespace keyer
