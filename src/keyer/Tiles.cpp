@@ -224,14 +224,18 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         tile.matte.Prepare(settings, columns, rows, subsampled, [&](int y, Pixel* pixels) {
             widen(picture.Row(std::clamp(readTop + y, 0, height - 1)) + 3 * readLeft, pixels, columns);
         });
-        tile.alpha.resize(right - left);
+        const int count = right - left;
+        tile.alpha.resize(count);
+        // Held apart from the vector, whose own pointer the compiler would otherwise read again after
+        // every byte written: the mask could be anywhere.
+        const std::uint8_t* const alpha = tile.alpha.data();
         for (int y = top; y < bottom; ++y) {
             tile.matte.SolveRow(y - readTop, left - readLeft, right - readLeft, tile.alpha.data());
             std::uint8_t* const out = mask.Row(y) + left;
             // The mask is the host's and the opacities the tile's own, which the compiler cannot know.
 #pragma GCC ivdep
-            for (int x = 0; x < right - left; ++x)
-                out[x] = static_cast<std::uint8_t>(kOpaque - tile.alpha[x]);
+            for (int x = 0; x < count; ++x)
+                out[x] = static_cast<std::uint8_t>(kOpaque - alpha[x]);
         }
     };
     const auto pattern = [&](int band) { patterns[band] = PatternOf(picture, margin, band); };
