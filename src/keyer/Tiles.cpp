@@ -134,38 +134,6 @@ struct Tile
     std::vector<std::uint8_t> alpha;
 };
 
-/// Columns from `left` to before `right`, rows from `top` to before `bottom`.
-struct Part
-{
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
-
-/// The tiles in the order that they are taken. Those of the last row are keyed in quarters: the threads
-/// that run out of tiles first then wait on the others for a quarter of a tile at most, not for a whole.
-std::vector<Part> PartsOf(int width, int height)
-{
-    std::vector<Part> parts;
-    for (int top = 0; top < height; top += kTileSide) {
-        const int bottom = std::min(top + kTileSide, height);
-        // Where a side is halved, on an even pixel, as the tiles' sides lie.
-        const int middle = bottom < height ? bottom : top + (bottom - top) / 4 * 2;
-        for (int left = 0; left < width; left += kTileSide) {
-            const int right = std::min(left + kTileSide, width);
-            const int centre = bottom < height ? right : left + (right - left) / 4 * 2;
-            for (const auto& [from, to] : {std::pair(top, middle), std::pair(middle, bottom)}) {
-                for (const Part& part : {Part{left, from, centre, to}, Part{centre, from, right, to}}) {
-                    if (part.left < part.right && part.top < part.bottom)
-                        parts.push_back(part);
-                }
-            }
-        }
-    }
-    return parts;
-}
-
 /// The colour's pattern of band `band` of the picture, which is judged over the whole of it as `Process`
 /// judges a band: with the margin's rows repeated above and below, whose pattern is nil but whose blocks
 /// count.
@@ -195,9 +163,10 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
     if (width <= 0 || height <= 0)
         return true;
     const int margin = settings.mode == QelKeyByNeighbourhood ? settings.reach : 0;
-    const std::vector<Part> parts = PartsOf(width, height);
+    const int across = (width + kTileSide - 1) / kTileSide;
+    const int down = (height + kTileSide - 1) / kTileSide;
     const unsigned threads = std::clamp(std::min(std::thread::hardware_concurrency(), kMostThreads), 1u,
-                                        static_cast<unsigned>(parts.size()));
+                                        static_cast<unsigned>(across * down));
 
     // Whether the colour was subsampled counts only where it would be rebuilt.
     const int bands =
@@ -211,7 +180,10 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         subsampled = whole.IsSubsampled();
     };
     const auto keyTile = [&](Tile& tile, int index) {
-        const auto [left, top, right, bottom] = parts[index];
+        const int left = index % across * kTileSide;
+        const int top = index / across * kTileSide;
+        const int right = std::min(left + kTileSide, width);
+        const int bottom = std::min(top + kTileSide, height);
         // Above and below the picture its outermost rows repeat, as they do in bands; beyond its left and
         // right sides the engine repeats the outermost pixels itself. The rebuilt colour differs between the
         // two, for its filters repeat what they have filtered.
@@ -239,7 +211,7 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         }
     };
     const auto pattern = [&](int band) { patterns[band] = PatternOf(picture, margin, band); };
-    return Share<Tile>(threads, bands, pattern, judge, static_cast<int>(parts.size()), keyTile);
+    return Share<Tile>(threads, bands, pattern, judge, across * down, keyTile);
 }
 
 } // namespace keyer

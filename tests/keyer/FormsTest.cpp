@@ -116,8 +116,7 @@ TEST_F(Forms, KeyAlike)
     }
 }
 
-// From rows of bytes, in tiles, of which those of the last row are quartered; an odd width leaves pixels
-// beyond the last whole step of the wide form.
+// From rows of bytes, in tiles; an odd width leaves pixels beyond the last whole step of the wide form.
 TEST_F(Forms, KeyFromBytesAlike)
 {
     const test::Portrait portrait(1037, 701, test::kGreenScreen);
