@@ -1,7 +1,10 @@
 #include "keyer/Tiles.h"
 
 #include "keyer/Chroma.h"
+#include "keyer/Forms.h"
 #include "keyer/Matte.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +33,43 @@ Pixel PixelOf(const std::uint8_t* bytes)
 {
     return {static_cast<std::uint16_t>(bytes[2] * 257), static_cast<std::uint16_t>(bytes[1] * 257),
             static_cast<std::uint16_t>(bytes[0] * 257), 0};
+}
+
+void WidenPixels(const std::uint8_t* bytes, Pixel* pixels, int from, int count)
+{
+    for (int x = from; x < count; ++x)
+        pixels[x] = PixelOf(bytes + 3 * x);
+}
+
+void WidenRowPlain(const std::uint8_t* bytes, Pixel* pixels, int count)
+{
+    WidenPixels(bytes, pixels, 0, count);
+}
+
+// Eight pixels at a time: each half of the register takes four of them, and a shuffle puts two of those
+// into the channels of two pixels, each byte twice, with 0 for the opacity.
+[[gnu::target("avx2")]] void WidenRowAvx2(const std::uint8_t* bytes, Pixel* pixels, int count)
+{
+    static_assert(sizeof(Pixel) == 8);
+    constexpr int kStep = 8;
+    // The halves are read 16 bytes at a time, four beyond their own twelve.
+    constexpr int kReadBeyond = 2;
+    const __m256i firstTwo =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 2, 1, 1, 0, 0, -1, -1, 5, 5, 4, 4, 3, 3, -1, -1));
+    const __m256i lastTwo =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(8, 8, 7, 7, 6, 6, -1, -1, 11, 11, 10, 10, 9, 9, -1, -1));
+    int x = 0;
+    for (; x + kStep + kReadBeyond <= count; x += kStep) {
+        const std::uint8_t* const from = bytes + 3 * x;
+        const __m256i read = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 12),
+                                                 reinterpret_cast<const __m128i*>(from));
+        const __m256i first = _mm256_shuffle_epi8(read, firstTwo);
+        const __m256i last = _mm256_shuffle_epi8(read, lastTwo);
+        auto* const to = reinterpret_cast<__m256i*>(pixels + x);
+        _mm256_storeu_si256(to, _mm256_permute2x128_si256(first, last, 0x20));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(first, last, 0x31));
+    }
+    WidenPixels(bytes, pixels, x, count);
 }
 
 /// Runs `stage(i)` for every i below `staged`, then, once all of those have ended, `between()` on one thread
@@ -149,22 +189,25 @@ bool KeyInTiles(const Settings& settings, const PictureRows& picture, const Mask
         const int columns = std::min(right + margin, width) - readLeft;
         const int rows = bottom + margin - readTop;
 
+        const auto widen = g_forms.avx2 ? WidenRowAvx2 : WidenRowPlain;
         // The pattern counts its rows from the margin above the picture, as a band does.
         tile.matte.Prepare(settings, columns, rows, whole.IsSubsampled(), (whole.PlaceX() + readLeft) & 1,
                            (whole.PlaceY() + readTop + margin) & 1, [&](int y, Pixel* pixels) {
-                               const std::uint8_t* const bytes =
-                                   picture.Row(std::clamp(readTop + y, 0, height - 1)) + 3 * readLeft;
-                               for (int x = 0; x < columns; ++x)
-                                   pixels[x] = PixelOf(bytes + 3 * x);
+                               widen(picture.Row(std::clamp(readTop + y, 0, height - 1)) + 3 * readLeft,
+                                     pixels, columns);
                            });
-        tile.alpha.resize(right - left);
+        const int count = right - left;
+        tile.alpha.resize(count);
+        // Held apart from the vector, whose own pointer the compiler would otherwise read again after
+        // every byte written: the mask could be anywhere.
+        const std::uint8_t* const alpha = tile.alpha.data();
         for (int y = top; y < bottom; ++y) {
             tile.matte.SolveRow(y - readTop, left - readLeft, right - readLeft, tile.alpha.data());
             std::uint8_t* const out = mask.Row(y) + left;
             // The mask is the host's and the opacities the tile's own, which the compiler cannot know.
 #pragma GCC ivdep
-            for (int x = 0; x < right - left; ++x)
-                out[x] = static_cast<std::uint8_t>(kOpaque - tile.alpha[x]);
+            for (int x = 0; x < count; ++x)
+                out[x] = static_cast<std::uint8_t>(kOpaque - alpha[x]);
         }
     };
     const auto pattern = [&](int band) { patterns[band] = PatternOf(picture, margin, band); };

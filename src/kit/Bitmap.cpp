@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace kit {
 namespace {
@@ -110,10 +111,39 @@ Result Bitmap::CopyFrom(const Bitmap& source)
 {
     if (&source == this)
         return IsAllocated() ? Result::Success : Result::NoBitmap;
-    const Result result = AllocateLike(source, source.Width(), source.Height());
+    const Result result = AllocateLike(source, source.Width(), source.Height(), PixelMemory::Contents::Any);
     if (!Failed(result))
         std::memcpy(Pixels().data(), source.Pixels().data(), Pixels().size());
     return result;
+}
+
+Result Bitmap::ShareFrom(const Bitmap& source)
+{
+    if (&source == this)
+        return IsAllocated() ? Result::Success : Result::NoBitmap;
+    PixelMemory shared = source.m_memory.Share();
+    if (!shared.Data())
+        return CopyFrom(source);
+    m_layout = source.m_layout;
+    m_memory = std::move(shared);
+    return Result::Success;
+}
+
+Result Bitmap::Own()
+{
+    if (!m_memory.IsShared())
+        return Result::Success;
+    Bitmap owned;
+    const Result result = owned.CopyFrom(*this);
+    if (!Failed(result))
+        Swap(owned);
+    return result;
+}
+
+void Bitmap::OwnOrRaise()
+{
+    if (Failed(Own()))
+        throw std::bad_alloc();
 }
 
 Colors Bitmap::Palette() const

@@ -68,6 +68,13 @@ public:
     /// `Allocate` with the size, row order and resolution of another bitmap.
     Result AllocateAtDepth(const Bitmap& model, int bitsPerPixel, Colors palette = {});
     Result CopyFrom(const Bitmap& source);
+    /// As `CopyFrom`, but the two hold the same pixels until either changes them: the first access to
+    /// them that may write gives it a copy of its own. A DIB section is copied at once, since a device
+    /// context can draw into it unseen.
+    Result ShareFrom(const Bitmap& source);
+    /// Gives the bitmap pixels of its own if it shares them, for a caller that lets them be written other
+    /// than through this bitmap.
+    Result Own();
     void Free() { *this = Bitmap(); }
 
     bool IsAllocated() const { return m_memory.Data() != nullptr; }
@@ -99,8 +106,14 @@ public:
     /// Turns a row counted from the top into its number in memory order, and back.
     int StoredRowNumber(int y) const { return Order() == RowOrder::TopDown ? y : Height() - 1 - y; }
 
-    /// All rows in memory order.
-    std::span<BYTE> Pixels() { return {m_memory.Data(), Offset(Height())}; }
+    /// All rows in memory order. Writable pixels are never shared: this throws `std::bad_alloc` if the
+    /// copy that they then need cannot be had; `Own` answers that instead.
+    std::span<BYTE> Pixels()
+    {
+        if (m_memory.IsShared())
+            OwnOrRaise();
+        return {m_memory.Data(), Offset(Height())};
+    }
     std::span<const BYTE> Pixels() const { return {m_memory.Data(), Offset(Height())}; }
 
 private:
@@ -120,6 +133,7 @@ private:
 
     std::size_t Offset(int rows) const { return static_cast<std::size_t>(rows) * BytesPerLine(); }
     void Swap(Bitmap& other) noexcept;
+    void OwnOrRaise();
 
     Layout m_layout;
     PixelMemory m_memory;

@@ -3,6 +3,7 @@
 #include "kit/Dib.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kit {
 
@@ -49,7 +50,9 @@ Result BitmapDC::MoveIntoSection(Bitmap& bitmap)
         CreateDIBSection(nullptr, DibInfo(bitmap).Get(), DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!section)
         return Result::NoMemory;
-    std::memcpy(bits, bitmap.Pixels().data(), bitmap.Pixels().size());
+    // Read only: pixels shared with another bitmap need no copy of their own first.
+    const std::span<const BYTE> pixels = std::as_const(bitmap).Pixels();
+    std::memcpy(bits, pixels.data(), pixels.size());
     bitmap.m_memory =
         PixelMemory(std::make_shared<qel::GdiBitmap>(std::move(section)), static_cast<BYTE*>(bits));
     return Result::Success;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace kit {
 namespace {
@@ -53,27 +55,64 @@ private:
 
 constinit LargeBlocks largeBlocks;
 
+/// Room for the head in front of a block's bytes, which keeps them as aligned as the block: wide loads of
+/// the first pixels stay within a cache line.
+constexpr std::size_t kHeadBytes = 64;
+
 } // namespace
 
 PixelMemory::PixelMemory(std::size_t size, Contents contents)
 {
-    if (size < kLargeBlock) {
-        m_small.Reset(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
-        m_data = static_cast<BYTE*>(m_small.Get());
-    } else {
-        m_large.Reset(largeBlocks.Take(size, contents));
-        m_data = static_cast<BYTE*>(m_large.Get());
+    static_assert(sizeof(Head) <= kHeadBytes);
+    const std::size_t whole = size + kHeadBytes;
+    const bool large = whole >= kLargeBlock;
+    void* const block =
+        large ? largeBlocks.Take(whole, contents) : HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, whole);
+    if (!block)
+        return;
+    m_head = new (block) Head{1, large};
+    m_data = static_cast<BYTE*>(block) + kHeadBytes;
+}
+
+PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept
+{
+    PixelMemory taken(std::move(other));
+    Swap(taken);
+    return *this;
+}
+
+PixelMemory PixelMemory::Share() const
+{
+    PixelMemory shared;
+    if (m_head) {
+        m_head->holders.fetch_add(1, std::memory_order_relaxed);
+        shared.m_head = m_head;
+        shared.m_data = m_data;
     }
+    return shared;
 }
 
-void PixelMemory::FreeSmall(void* block)
+void PixelMemory::Swap(PixelMemory& other) noexcept
 {
-    HeapFree(GetProcessHeap(), 0, block);
+    std::swap(m_head, other.m_head);
+    std::swap(m_section, other.m_section);
+    std::swap(m_data, other.m_data);
 }
 
-void PixelMemory::FreeLarge(void* block)
+// The last holder frees the block; what the others read happened before.
+void PixelMemory::Release() noexcept
 {
-    largeBlocks.Give(block);
+    Head* const head = std::exchange(m_head, nullptr);
+    m_data = nullptr;
+    m_section.reset();
+    if (!head || head->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    const bool large = head->large;
+    head->~Head();
+    if (large)
+        largeBlocks.Give(head);
+    else
+        HeapFree(GetProcessHeap(), 0, head);
 }
 
 } // namespace kit

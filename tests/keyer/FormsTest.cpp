@@ -5,6 +5,7 @@
 #include "keyer/Backdrop.h"
 #include "keyer/Chroma.h"
 #include "keyer/Matte.h"
+#include "keyer/Tiles.h"
 #include "support/Portrait.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,26 @@ TEST_F(Forms, KeyAlike)
         EXPECT_EQ(plain.first, wide.first) << screen;
         EXPECT_EQ(plain.second, wide.second) << screen;
     }
+}
+
+// From rows of bytes, in tiles; an odd width leaves pixels beyond the last whole step of the wide form.
+TEST_F(Forms, KeyFromBytesAlike)
+{
+    const test::Portrait portrait(1037, 701, test::kGreenScreen);
+    std::vector<std::uint8_t> bytes;
+    for (const COLORREF color : portrait.photograph)
+        bytes.insert(bytes.end(), {GetBValue(color), GetGValue(color), GetRValue(color)});
+    const std::vector<Pixel> pixels = HalvedColor(portrait);
+    Settings settings;
+    ASSERT_TRUE(FindBackdrop({pixels.data(), portrait.width, portrait.height}, QelScreenAny, 40, settings));
+    const auto [plain, wide] = InEachForm([&] {
+        std::vector<std::uint8_t> mask(bytes.size() / 3);
+        EXPECT_TRUE(KeyInTiles(settings, {bytes.data(), 3 * portrait.width, portrait.width, portrait.height},
+                               {mask.data(), portrait.width}));
+        return mask;
+    });
+    EXPECT_GT(std::ranges::count_if(plain, [](int a) { return a != 0 && a != kOpaque; }), 1000);
+    EXPECT_EQ(plain, wide);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace qel {
 CQelBitmapHandle::CQelBitmapHandle(const CQelBitmapHandle& other) : m_source(other.m_source)
 {
     if (other.m_bitmap.IsAllocated())
-        Check(m_bitmap.CopyFrom(other.m_bitmap));
+        Check(m_bitmap.ShareFrom(other.m_bitmap));
 }
 
 CQelBitmapHandle::CQelBitmapHandle(CQelBitmapHandle&& other) noexcept
@@ -88,6 +88,8 @@ void CQelBitmapHandle::GetFileInformation(const std::string& path, CQelBitmapInf
 kit::Bitmap& CQelBitmapHandle::GetBitmap()
 {
     DecodeSource();
+    // The caller may write the pixels where the bitmap cannot see it, as a device context does.
+    Check(m_bitmap.Own());
     return m_bitmap;
 }
 

@@ -42,7 +42,7 @@ class CQelBitmapHandle
 {
 public:
     CQelBitmapHandle() = default;
-    /// A pending source stays pending in the copy.
+    /// A pending source stays pending in the copy, and the pixels are shared until either changes them.
     CQelBitmapHandle(const CQelBitmapHandle& other);
     CQelBitmapHandle(CQelBitmapHandle&& other) noexcept;
     CQelBitmapHandle& operator=(const CQelBitmapHandle& other);

@@ -54,8 +54,12 @@ void CQelBitmapHandle::BuildPrimatteMask(CQelBitmapHandle& image, const CQelBitm
     const int height = working.Height();
 
     // A mask is built only while there is none, so one left by a failure would pass for a finished one.
+    // Both ways of keying write every byte, so a reused block is not cleared first.
     CQelBitmapHandle built;
-    built.Create(width, height, kMaskBits);
+    kit::Bitmap allocated;
+    built.Check(allocated.Allocate(width, height, kit::kGreyDepth, kit::RowOrder::BottomUp, {},
+                                   kit::PixelMemory::Contents::Any));
+    built.Adopt(std::move(allocated));
     kit::Bitmap& mask = built.GetBitmap();
 
     const PrimatteEngine engine = RequirePrimatteEngine(adjustments.settings);

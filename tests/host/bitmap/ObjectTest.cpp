@@ -134,6 +134,13 @@ TEST_F(BitmapObject, AChangeNeverReachesABitmapThatSharedTheData)
         EXPECT_OK(change(second));
         EXPECT_NE(Stored(second), before);
         EXPECT_EQ(Stored(first), before);
+        // Nor the other way round, where the copy holds the same pixels.
+        const Bitmap original = Painted(9, 7);
+        const Bitmap copy = CopyOf(original);
+        ASSERT_OK(copy->MakeUnique());
+        EXPECT_OK(change(original));
+        EXPECT_NE(Stored(original), before);
+        EXPECT_EQ(Stored(copy), before);
     }
 
     const Bitmap second = CopyOf(first);
