@@ -55,6 +55,18 @@ Slot* g_slotOfPage[kArenaPages];
 std::deque<Slot*> g_freeSlots[std::bit_width(kLargestBlock / kPage)];
 std::size_t g_blocksInUse;
 GuardSide g_side = GuardSide::Behind;
+/// The code under test may allocate on threads of its own, as the keying engine does for a picture of
+/// several tiles.
+SRWLOCK g_lock = SRWLOCK_INIT;
+
+class Locked
+{
+public:
+    Locked() { AcquireSRWLockExclusive(&g_lock); }
+    ~Locked() { ReleaseSRWLockExclusive(&g_lock); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
 
 void Fill(std::span<BYTE> bytes, BYTE value)
 {
@@ -116,6 +128,7 @@ void* Allocate(std::size_t size)
 {
     if (size > kLargestBlock)
         Fail("runaway allocation: one huge block");
+    const Locked locked;
     Slot& slot = TakeSlot(std::bit_ceil((size + kPage - 1) / kPage));
     const std::size_t offset =
         g_side == GuardSide::Before ? 0 : (slot.pages.size() - size) / kAlignment * kAlignment;
@@ -135,11 +148,13 @@ bool Owns(const void* block)
 
 std::size_t SizeOf(const void* block)
 {
+    const Locked locked;
     return SlotOf(block).block.size();
 }
 
 void Free(void* block)
 {
+    const Locked locked;
     Slot& slot = SlotOf(block);
     if (!IsFilled(slot.Before(), kBeside) || !IsFilled(slot.Behind(), kBeside))
         Fail("bytes beside a block were written to");
@@ -151,6 +166,7 @@ void Free(void* block)
 
 std::size_t BlocksInUse()
 {
+    const Locked locked;
     return g_blocksInUse;
 }
 

@@ -2,7 +2,7 @@
 
 // A heap whose every block touches a page that cannot be accessed, so that the first byte too many faults.
 // Freed blocks are overwritten and rest for a while. What cannot fault (a write on a block's other side, or
-// to a freed one) is noticed later and ends in `Fail`, as does a runaway allocation. For one thread only.
+// to a freed one) is noticed later and ends in `Fail`, as does a runaway allocation. Threads may share it.
 
 #include <cstddef>
 

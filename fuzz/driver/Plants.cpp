@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace fuzz {
 namespace {
@@ -37,6 +39,29 @@ void AllocateAndGiveBack()
     Sleep(INFINITE);
 }
 
+/// As the keying engine does on its threads: many blocks of many sizes at once, each written whole. Only
+/// its own blocks are freed, so the heap may find nothing wrong.
+void AllocateOnThreads()
+{
+    constexpr int kThreads = 8;
+    constexpr int kBlocks = 5000;
+    const auto allocate = Imported<void*(std::size_t)>("malloc");
+    const auto free = Imported<void(void*)>("free");
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([=] {
+            for (int block = 0; block < kBlocks; ++block) {
+                const std::size_t size = 1 + (block * 7919 + thread * 104729) % 5000;
+                void* const bytes = allocate(size);
+                std::memset(bytes, thread, size);
+                free(bytes);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 } // namespace
 
 void Plant(std::string_view fault)
@@ -52,6 +77,8 @@ void Plant(std::string_view fault)
         AllocateAndGiveBack();
     if (fault == "hang")
         Sleep(INFINITE);
+    if (fault == "threads")
+        AllocateOnThreads();
 }
 
 } // namespace fuzz
