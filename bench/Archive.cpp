@@ -59,8 +59,8 @@ const bench::Case mask("archive: 100 images share a mask", [] {
 });
 
 /// `create` answers an empty storage, and `open` the one that was created last. Neither is timed, nor is the
-/// freeing of what an earlier run stored: they are the host's work. The two sizes take turns.
-void TimeGrowth(auto create, auto open, bench::Goal savingGoal, bench::Goal reopeningGoal)
+/// freeing of what an earlier run stored: they are the host's work. The two sizes take turns, `runs` times.
+void TimeGrowth(auto create, auto open, bench::Goal savingGoal, bench::Goal reopeningGoal, int runs)
 {
     constexpr std::size_t kCounts[] = {100, 1000};
     std::vector<std::vector<Image>> pages(std::size(kCounts));
@@ -78,29 +78,38 @@ void TimeGrowth(auto create, auto open, bench::Goal savingGoal, bench::Goal reop
                 ImageIn(archive, Named(std::to_wstring(i).c_str()));
         });
     }
-    const std::vector<bench::Timing> saved = bench::TimeByTurns(saving, [&](std::size_t) {
-        storage = nullptr;
-        storage = create();
-    });
+    const std::vector<bench::Timing> saved = bench::TimeByTurns(
+        saving,
+        [&](std::size_t) {
+            storage = nullptr;
+            storage = create();
+        },
+        runs);
     // Each run reads what was stored just before it.
-    const std::vector<bench::Timing> reopened = bench::TimeByTurns(reopening, [&](std::size_t size) {
-        storage = nullptr;
-        Store(pages[size], create());
-        storage = open();
-    });
+    const std::vector<bench::Timing> reopened = bench::TimeByTurns(
+        reopening,
+        [&](std::size_t size) {
+            storage = nullptr;
+            Store(pages[size], create());
+            storage = open();
+        },
+        runs);
     bench::Against(saved[1], saved[0], savingGoal, "saving");
     bench::Against(reopened[1], reopened[0], reopeningGoal, "reopening");
 }
 
 const bench::Case inFile("archive: 1,000 pages against 100 in a file", [] {
     TimeGrowth([] { return CreateCompoundFile(AlbumPath()); },
-               [] { return OpenCompoundFile(AlbumPath(), kReadOnly); }, {}, {});
+               [] { return OpenCompoundFile(AlbumPath(), kReadOnly); }, {}, {}, bench::kRuns);
 });
+
+/// A save of 100 pages takes a few milliseconds, in which a spell of the machine moves a median of seven.
+constexpr int kShortRuns = 21;
 
 const bench::Case ownShare("archive: 1,000 pages against 100, our own share", [] {
     fuzz::Elements elements;
     TimeGrowth([&] { return fuzz::StorageOver(elements = {}); }, [&] { return fuzz::StorageOver(elements); },
-               bench::AtMost(10.5), bench::AtMost(12));
+               bench::AtMost(10.5), bench::AtMost(12), kShortRuns);
 });
 
 } // namespace

@@ -18,7 +18,6 @@ namespace bench {
 namespace {
 
 // Of each kind; the driver runs Pillow as often.
-constexpr int kRuns = 7;
 /// A block of pixels that no case asks for: freeing it in place of the spare block leaves fresh memory.
 constexpr int kUnusedSide = 600;
 
@@ -109,12 +108,12 @@ try {
 
 std::vector<Timing> TimeRuns(const std::vector<std::function<void()>>& works,
                              const std::function<void(std::size_t)>& prepare,
-                             const std::function<void()>& freshen)
+                             const std::function<void()>& freshen, int runs = kRuns)
 {
     std::vector<std::vector<double>> cold(works.size());
     std::vector<std::vector<double>> warm(works.size());
     std::vector<Timing> timings(works.size());
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         for (std::size_t which = 0; which < works.size(); ++which) {
             // A warm run follows a run of the same work, whose blocks it finds.
             for (const Memory memory : {Memory::Cold, Memory::Warm}) {
@@ -154,9 +153,10 @@ Timing Time(const std::function<void()>& work, const std::function<void()>& prep
 }
 
 std::vector<Timing> TimeByTurns(const std::vector<std::function<void()>>& works,
-                                const std::function<void(std::size_t)>& prepare)
+                                const std::function<void(std::size_t)>& prepare, int runs)
 {
-    return TimeRuns(works, prepare, [] {});
+    return TimeRuns(
+        works, prepare, [] {}, runs);
 }
 
 void AgainstPillow(Timing ours, Goal goal, const std::string& detail)

@@ -38,6 +38,9 @@ constexpr Goal AtMost(double most)
     return {.most = most};
 }
 
+/// How often each work runs warm, and how often cold, unless a case asks for more.
+constexpr int kRuns = 7;
+
 /// Medians of runs on memory that the process has used before and on fresh memory.
 struct Timing
 {
@@ -56,9 +59,10 @@ Timing Time(
     const std::function<void()>& freshen = [] {});
 
 /// As `Time`, for several works whose runs take turns, so that a slower spell of the machine falls on each of
-/// them alike. `prepare` is given the number of the work.
+/// them alike. `prepare` is given the number of the work. Works of a few milliseconds may take more runs,
+/// whose medians a spell of the machine moves less.
 std::vector<Timing> TimeByTurns(const std::vector<std::function<void()>>& works,
-                                const std::function<void(std::size_t)>& prepare);
+                                const std::function<void(std::size_t)>& prepare, int runs = kRuns);
 
 // Each of these adds a row to the table. A detail is appended to the case's name, to tell its rows apart.
 

@@ -160,7 +160,7 @@ def main(folder, wanted, build, *command):
     if not names:
         sys.exit(f"No case has '{wanted}' in its name.")
     workload.make_data_files()
-    print(f"Timed: {build}. Each column is the median of {RUNS} runs.", flush=True)
+    print(f"Timed: {build}. Each column is the median of at least {RUNS} runs.", flush=True)
     print_row(*HEADINGS)
     return 0 if all([run_case(command, name) for name in names]) else 1
 
