@@ -29,7 +29,8 @@ inline float ChromaSquared(Color difference)
            (difference.blue - brightness) * (difference.blue - brightness);
 }
 
-/// One pair of rows in this many counts for the steps of `ColorPattern`, which tell plainly enough.
+/// The steps of `ColorPattern` count on the first pair of each this many rows (one pair in 32), which tells
+/// plainly enough.
 constexpr int kStepRows = 64;
 
 /// What tells whether a picture's colour was halved, summed over 2 x 2 blocks of pixels from its first, so
