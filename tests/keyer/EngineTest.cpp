@@ -477,6 +477,30 @@ TEST_F(Engine, APaleSubjectLitAsBrightlyAsTheBackdropStaysOpaque)
         EXPECT_GE(alpha[59 * kSide + x], 250) << x;
 }
 
+// Clothes of a paler shade of the backdrop's hue where the light falls brightly on them are no darker than
+// the backdrop's dim parts, and their little grey is what a thin veil before the backdrop would have. A veil
+// lets the backdrop be seen beside it; with none seen within reach, and no subject so near that the colour
+// could be a soft edge of it, they are a subject.
+TEST_F(Engine, ABrightlyLitPaleShadeIsSubjectWhereNoBackdropIsSeen)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 60;
+    constexpr COLORREF kGrey = RGB(128, 128, 128);
+    // 0.79 of the backdrop and 29 levels of grey.
+    constexpr COLORREF kLitPale = RGB(65, 168, 85);
+    ASSERT_TRUE(engine.SetSettings("backdrop=45,175,70"));
+    const auto colors = Columns(kWidth, kHeight, [](int x) {
+        return x < 40 ? kGreenScreen : x < 46 || x >= 60 ? kLitPale : kGrey;
+    });
+    const Bytes alpha = Key(Wide(colors), kWidth).alpha;
+    const int row = kHeight / 2 * kWidth;
+    for (int x = 40; x < 43; ++x)
+        EXPECT_LT(alpha[row + x], 64) << x;
+    EXPECT_EQ(alpha[row + 50], 255);
+    for (const int x : {63, 70, 90, 119})
+        EXPECT_EQ(alpha[row + x], 255) << x;
+}
+
 // A white veil before the soft edge of a coloured subject is paler than the backdrop and greyer, as a pale
 // shade of its hue would be; with the subject in sight and the backdrop seen through the veil beside it, it
 // is a mixture of the two through the veil, and stays translucent.
