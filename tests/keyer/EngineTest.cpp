@@ -143,8 +143,16 @@ TEST_F(Engine, KeysOrdinaryScreensWithoutSettings)
 // pixels at once, and the whole near them, where it probes each pixel alone: the two must agree.
 TEST_F(Engine, BandsWithTheirMarginKeyAsTheWhole)
 {
-    const Portrait portrait(240, 160, kGreenScreen);
+    Portrait portrait(240, 160, kGreenScreen);
     ASSERT_TRUE(Sample(portrait));
+    // A brightly lit pale shade within a grey frame, which is kept as a subject
+    // (`ABrightlyLitPaleShadeIsSubjectWhereNoBackdropIsSeen`), across the bands' edges.
+    for (int y = 90; y < 150; ++y) {
+        for (int x = 150; x < 235; ++x) {
+            const bool inside = y >= 100 && y < 140 && x >= 160 && x < 225;
+            portrait.photograph[y * portrait.width + x] = inside ? RGB(65, 168, 85) : RGB(128, 128, 128);
+        }
+    }
     const Pixels16 image = Wide(portrait.photograph);
     const int width = portrait.width;
     for (const int mode : {QelKeyByNeighbourhood, QelKeyByColor}) {
@@ -153,6 +161,9 @@ TEST_F(Engine, BandsWithTheirMarginKeyAsTheWhole)
         if (engine.GetValue19() == QelKeyByNeighbourhood)
             engine.Get23(&margin, nullptr);
         const Keyed whole = Key(image, width);
+        if (margin != 0) {
+            EXPECT_EQ(whole.alpha[120 * width + 192], 255);
+        }
 
         constexpr int kRows = 32;
         const int bandWidth = width + 2 * margin;
