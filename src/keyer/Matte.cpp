@@ -100,8 +100,10 @@ void Matte::KeyImage(const Image& image, bool rebuilt, int placeX, int placeY)
         m_heldFirst = m_heldEnd = 0;
     }
     FindPaleShades();
+    FindThinShades();
     FindPaleSubjects();
     FindEdges();
+    KeepThinShades();
     PlaceProbes();
     SplitChannels();
 }
@@ -163,14 +165,16 @@ void Matte::FindEdges()
     for (int y = 0; y < m_image.height; ++y) {
         const std::uint8_t* const alpha = &m_alpha[y * width];
         const std::uint8_t* const pale = &m_pale[y * width];
+        const std::uint8_t* const thin = &m_thin[y * width];
         const std::uint8_t* const paleSubjects = &m_paleSubjects[y * m_paleStride];
         std::uint8_t* const kinds = &m_nearby[(y + m_reach) * m_nearbyStride + m_reach];
 #pragma GCC ivdep
         for (int x = 0; x < width; ++x) {
             const int backdrop = alpha[x] < kOpaque - kNotNoise;
-            kinds[x] = static_cast<std::uint8_t>((alpha[x] > kNotNoise) * kSubject | backdrop * kBackdrop |
-                                                 (backdrop & (pale[x] == 0)) * kSeenBackdrop |
-                                                 (paleSubjects[x] != 0) * kPaleSubject);
+            kinds[x] = static_cast<std::uint8_t>(
+                (alpha[x] > kNotNoise) * kSubject | backdrop * kBackdrop |
+                (backdrop & (pale[x] == 0)) * kSeenBackdrop | (paleSubjects[x] != 0) * kPaleSubject |
+                ((alpha[x] <= kNotNoise) & (pale[x] == 0) & (thin[x] == 0)) * kBareBackdrop);
         }
     }
     SpreadBits(m_nearby, 1, 2 * m_reach + 1);

@@ -45,6 +45,8 @@ private:
         kSeenBackdrop = 4,
         /// A pale shade of the backdrop's hue that is a subject.
         kPaleSubject = 8,
+        /// Backdrop nearly bare: neither a pale shade nor a thin one.
+        kBareBackdrop = 16,
     };
 
     static bool IsEdge(std::uint8_t kinds) { return (kinds & kEdge) == kEdge; }
@@ -101,6 +103,13 @@ private:
     /// Judges each pixel that its colour leaves more than faintly opaque and not wholly so: whether it is a
     /// pale shade. One that is nearly backdrop is left to be judged where it is refined.
     void FindPaleShades();
+    /// Marks the pixels that are backdrop or translucent by their colour, and no pale shade, whose colour may
+    /// be a thin veil before a lit backdrop: a thin shade.
+    void FindThinShades();
+    /// Keeps the thin shades as wholly opaque subjects where no backdrop is seen near them, plainly or
+    /// through a veil, and no opaque subject lies so near that they could be a soft edge of it: leaves only
+    /// those marked, and gives them that opacity as pale shades.
+    void KeepThinShades();
     /// Finds the pale shades that are subjects beyond doubt: no backdrop is seen within half the reach.
     void FindPaleSubjects();
     /// The opacity that a pale subject within half the reach gives a pixel on the line from the backdrop to
@@ -199,6 +208,14 @@ private:
     /// has.
     std::vector<std::uint8_t> m_pale;
     bool m_anyPale = false;
+    /// Whether each pixel is a thin shade, and whether any is; after `KeepThinShades`, whether it is one kept
+    /// as a subject.
+    std::vector<std::uint8_t> m_thin;
+    bool m_anyThin = false;
+    /// For `KeepThinShades`: whether an opaque pixel lies near each pixel, and whether backdrop is seen
+    /// through a veil within reach of it, in rows padded as `m_nearby`'s are.
+    std::vector<std::uint8_t> m_thinOpaque;
+    std::vector<std::uint8_t> m_thinSeen;
     /// Whether each pixel is such a subject, in rows of `m_paleStride`.
     std::vector<std::uint8_t> m_paleSubjects;
     int m_paleStride = 0;

@@ -51,6 +51,15 @@ constexpr double kMixedDimmest = 0.8;
 /// the backdrop and white at least this volume for its own square.
 constexpr double kVeiledLeastSubject = 0.05;
 constexpr double kVeiledLeastVolume = 20;
+/// A colour of the backdrop's hue with more grey than this many noise widths, for which the grey vouches for
+/// no more than this opacity, and no darker than the dimmest backdrop, is a thin veil before a lit backdrop
+/// or a paler shade of its hue lit brightly. A veil lets the backdrop be seen around it or through its
+/// thicker parts, so one with no backdrop seen within reach is such a shade.
+constexpr int kThinGreyWidths = 4;
+constexpr int kThinMost = 40;
+/// A translucent colour this near an opaque subject may be its soft edge, and tells of no veil, nor is a thin
+/// shade there a subject beyond doubt.
+constexpr int kThinOpaqueReach = 2;
 
 /// Leaves a value as it is from twice the threshold on, and ramps it down to 0 at the threshold.
 int Knee(int value, int threshold)
@@ -139,6 +148,97 @@ void Matte::FindPaleShades()
         if (pale > alpha) {
             m_pale[i] = static_cast<std::uint8_t>(pale);
             m_anyPale = true;
+        }
+    }
+}
+
+void Matte::FindThinShades()
+{
+    m_thin.assign(m_alpha.size(), 0);
+    m_anyThin = false;
+    // Without a backdrop the screens' tolerances are too wide to tell a thin veil.
+    if (m_reach == 0 || !m_settings.backdrop)
+        return;
+    const int count = static_cast<int>(m_thin.size());
+    m_screens[0].MarkThin(m_image.pixels, m_thin.data(), count, kThinGreyWidths * m_noise, kThinMost);
+    // Pixels that vanish by their colour are brought back only for strands.
+    const int least = m_settings.strands ? 0 : 1;
+    const std::uint8_t* const alpha = m_alpha.data();
+    const std::uint8_t* const pale = m_pale.data();
+    std::uint8_t* const thin = m_thin.data();
+    int any = 0;
+#pragma GCC ivdep
+    for (int i = 0; i < count; ++i) {
+        thin[i] = static_cast<std::uint8_t>(thin[i] & (alpha[i] >= least) & (alpha[i] < kOpaque - kNotNoise) &
+                                            (pale[i] == 0));
+        any |= thin[i];
+    }
+    m_anyThin = any != 0;
+}
+
+void Matte::KeepThinShades()
+{
+    if (!m_anyThin)
+        return;
+    const int width = m_image.width;
+    const int height = m_image.height;
+    // Those with no backdrop seen plainly within reach are marked with 2 as well; mostly there are none.
+    int any = 0;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* const thin = &m_thin[static_cast<std::size_t>(y) * width];
+        const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
+#pragma GCC ivdep
+        for (int x = 0; x < width; ++x) {
+            thin[x] =
+                static_cast<std::uint8_t>(thin[x] | (thin[x] & ((nearby[x] & kBareBackdrop) == 0)) << 1);
+            any |= thin[x];
+        }
+    }
+    if ((any & 2) == 0) {
+        std::ranges::fill(m_thin, 0);
+        return;
+    }
+
+    const int close = std::min(kThinOpaqueReach, m_reach);
+    const int beyond = m_reach - close;
+    // Which pixels have an opaque one within `close`, written `close` to the right of and below their pixels.
+    const int opaqueStride = width + close;
+    m_thinOpaque.assign(static_cast<std::size_t>(opaqueStride) * (height + close), 0);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* const alpha = &m_alpha[y * width];
+        std::uint8_t* const marks = &m_thinOpaque[(y + close) * opaqueStride + close];
+#pragma GCC ivdep
+        for (int x = 0; x < width; ++x)
+            marks[x] = alpha[x] >= kOpaque - kNotNoise;
+    }
+    SpreadBits(m_thinOpaque, 1, 2 * close + 1);
+    SpreadBits(m_thinOpaque, opaqueStride, 2 * close + 1);
+    // Backdrop seen through a veil, away from any opaque subject that it could be a soft edge of, within
+    // `beyond`.
+    const int seenStride = width + beyond;
+    m_thinSeen.assign(static_cast<std::size_t>(seenStride) * (height + beyond), 0);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* const alpha = &m_alpha[y * width];
+        const std::uint8_t* const pale = &m_pale[y * width];
+        const std::uint8_t* const thin = &m_thin[y * width];
+        const std::uint8_t* const opaque = &m_thinOpaque[y * opaqueStride];
+        std::uint8_t* const marks = &m_thinSeen[(y + beyond) * seenStride + beyond];
+#pragma GCC ivdep
+        for (int x = 0; x < width; ++x)
+            marks[x] = static_cast<std::uint8_t>((alpha[x] > kNotNoise) & (alpha[x] < kOpaque - kNotNoise) &
+                                                 (pale[x] == 0) & (thin[x] == 0) & (opaque[x] == 0));
+    }
+    SpreadBits(m_thinSeen, 1, 2 * beyond + 1);
+    SpreadBits(m_thinSeen, seenStride, 2 * beyond + 1);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* const thin = &m_thin[static_cast<std::size_t>(y) * width];
+        std::uint8_t* const pale = &m_pale[static_cast<std::size_t>(y) * width];
+        const std::uint8_t* const seen = &m_thinSeen[y * seenStride];
+        const std::uint8_t* const opaque = &m_thinOpaque[y * opaqueStride];
+#pragma GCC ivdep
+        for (int x = 0; x < width; ++x) {
+            thin[x] = static_cast<std::uint8_t>((thin[x] >> 1) & (seen[x] == 0) & (opaque[x] == 0));
+            pale[x] = static_cast<std::uint8_t>(pale[x] | -thin[x]);
         }
     }
 }
@@ -342,6 +442,9 @@ Matte::Estimate Matte::Refine(int x, int y) const
 {
     const Color color = ColorOf(m_image.Row(y)[x]);
     const int byColor = m_alpha[y * m_image.width + x];
+    // A thin shade with no backdrop near it is a subject; `KeepThinShades` found it so.
+    if (m_thin[y * m_image.width + x])
+        return FromColor(color, kOpaque);
     if (byColor == 0 && !m_settings.strands)
         return FromColor(color, byColor);
 

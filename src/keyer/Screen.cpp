@@ -49,6 +49,15 @@ constexpr Short Clamp(Short value, Short least, Short most)
         alpha[x] = std::min(alpha[x], screen.Alpha(ColorOf(pixels[x])));
 }
 
+/// `Screen::MarkThin`'s loop, for each of its forms.
+[[gnu::always_inline]] inline void MarkThinPixels(const Screen& marking, const Pixel* pixels,
+                                                  std::uint8_t* thin, int width, int least, int most)
+{
+    const Screen screen = marking;
+    for (int x = 0; x < width; ++x)
+        thin[x] = screen.IsThin(ColorOf(pixels[x]), least, most);
+}
+
 } // namespace
 
 double HueOf(Color color)
@@ -103,6 +112,32 @@ std::uint8_t Screen::Alpha(Color color) const
     const Short position = m_clear - Clamp(Share(color), m_solid, m_clear);
     const Short byShare = MultiplyHigh(static_cast<Short>(position * kRampScale), m_rampGain);
     return static_cast<std::uint8_t>(std::max(byShare, GreyAlpha(color)));
+}
+
+bool Screen::IsThin(Color color, int least, int most) const
+{
+    const Short grey = Grey(color);
+    return (grey > least) & (GreyAlphaOf(grey) <= most) & (Share(color) > 0);
+}
+
+void Screen::MarkThin(const Pixel* pixels, std::uint8_t* thin, int width, int least, int most) const
+{
+    if (g_forms.avx2)
+        MarkThinAvx2(pixels, thin, width, least, most);
+    else
+        MarkThinPlain(pixels, thin, width, least, most);
+}
+
+[[gnu::flatten]] void Screen::MarkThinPlain(const Pixel* pixels, std::uint8_t* thin, int width, int least,
+                                            int most) const
+{
+    MarkThinPixels(*this, pixels, thin, width, least, most);
+}
+
+[[gnu::flatten, gnu::target("avx2")]] void Screen::MarkThinAvx2(const Pixel* pixels, std::uint8_t* thin,
+                                                                int width, int least, int most) const
+{
+    MarkThinPixels(*this, pixels, thin, width, least, most);
 }
 
 void Screen::KeyRow(const Pixel* pixels, std::uint8_t* alpha, int width) const

@@ -69,6 +69,12 @@ public:
     std::int16_t GreyAlphaOf(std::int16_t grey) const;
     std::uint8_t Alpha(Color color) const;
 
+    /// Whether a colour holds some of the backdrop and more grey than `least`, for which the grey vouches for
+    /// no more opacity than `most`: so it may be a thin veil before the backdrop.
+    bool IsThin(Color color, int least, int most) const;
+    /// Sets each element of `thin` to whether its pixel's colour `IsThin`.
+    void MarkThin(const Pixel* pixels, std::uint8_t* thin, int width, int least, int most) const;
+
     /// Lowers each element of `alpha` to its pixel's `Alpha`.
     void KeyRow(const Pixel* pixels, std::uint8_t* alpha, int width) const;
 
@@ -80,6 +86,8 @@ public:
 private:
     void KeyRowPlain(const Pixel* pixels, std::uint8_t* alpha, int width) const;
     void KeyRowAvx2(const Pixel* pixels, std::uint8_t* alpha, int width) const;
+    void MarkThinPlain(const Pixel* pixels, std::uint8_t* thin, int width, int least, int most) const;
+    void MarkThinAvx2(const Pixel* pixels, std::uint8_t* thin, int width, int least, int most) const;
 
     struct Form
     {

@@ -143,8 +143,16 @@ TEST_F(Engine, KeysOrdinaryScreensWithoutSettings)
 // pixels at once, and the whole near them, where it probes each pixel alone: the two must agree.
 TEST_F(Engine, BandsWithTheirMarginKeyAsTheWhole)
 {
-    const Portrait portrait(240, 160, kGreenScreen);
+    Portrait portrait(240, 160, kGreenScreen);
     ASSERT_TRUE(Sample(portrait));
+    // A brightly lit pale shade within a grey frame, which is kept as a subject
+    // (`ABrightlyLitPaleShadeIsSubjectWhereNoBackdropIsSeen`), across the bands' edges.
+    for (int y = 90; y < 150; ++y) {
+        for (int x = 150; x < 235; ++x) {
+            const bool inside = y >= 100 && y < 140 && x >= 160 && x < 225;
+            portrait.photograph[y * portrait.width + x] = inside ? RGB(65, 168, 85) : RGB(128, 128, 128);
+        }
+    }
     const Pixels16 image = Wide(portrait.photograph);
     const int width = portrait.width;
     for (const int mode : {QelKeyByNeighbourhood, QelKeyByColor}) {
@@ -153,6 +161,9 @@ TEST_F(Engine, BandsWithTheirMarginKeyAsTheWhole)
         if (engine.GetValue19() == QelKeyByNeighbourhood)
             engine.Get23(&margin, nullptr);
         const Keyed whole = Key(image, width);
+        if (margin != 0) {
+            EXPECT_EQ(whole.alpha[120 * width + 192], 255);
+        }
 
         constexpr int kRows = 32;
         const int bandWidth = width + 2 * margin;
@@ -475,6 +486,30 @@ TEST_F(Engine, APaleSubjectLitAsBrightlyAsTheBackdropStaysOpaque)
     EXPECT_EQ(alpha[40 * kSide + 40], 255);
     for (const int x : {57, 59, 62})
         EXPECT_GE(alpha[59 * kSide + x], 250) << x;
+}
+
+// Clothes of a paler shade of the backdrop's hue where the light falls brightly on them are no darker than
+// the backdrop's dim parts, and their little grey is what a thin veil before the backdrop would have. A veil
+// lets the backdrop be seen beside it; with none seen within reach, and no subject so near that the colour
+// could be a soft edge of it, they are a subject.
+TEST_F(Engine, ABrightlyLitPaleShadeIsSubjectWhereNoBackdropIsSeen)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 60;
+    constexpr COLORREF kGrey = RGB(128, 128, 128);
+    // 0.79 of the backdrop and 29 levels of grey.
+    constexpr COLORREF kLitPale = RGB(65, 168, 85);
+    ASSERT_TRUE(engine.SetSettings("backdrop=45,175,70"));
+    const auto colors = Columns(kWidth, kHeight, [](int x) {
+        return x < 40 ? kGreenScreen : x < 46 || x >= 60 ? kLitPale : kGrey;
+    });
+    const Bytes alpha = Key(Wide(colors), kWidth).alpha;
+    const int row = kHeight / 2 * kWidth;
+    for (int x = 40; x < 43; ++x)
+        EXPECT_LT(alpha[row + x], 64) << x;
+    EXPECT_EQ(alpha[row + 50], 255);
+    for (const int x : {63, 70, 90, 119})
+        EXPECT_EQ(alpha[row + x], 255) << x;
 }
 
 // A white veil before the soft edge of a coloured subject is paler than the backdrop and greyer, as a pale

@@ -92,7 +92,8 @@ TEST_F(Forms, RebuildColorAlike)
     EXPECT_EQ(differs.in1, plain.end()) << "first at pixel " << differs.in1 - plain.begin();
 }
 
-// Keying by colour, probing the runs of edge pixels and the rebuild, with the subject's colours.
+// Keying by colour, marking thin shades, probing the runs of edge pixels and the rebuild, with the subject's
+// colours.
 TEST_F(Forms, KeyAlike)
 {
     for (const COLORREF screen : {test::kGreenScreen, test::kBlueScreen}) {
