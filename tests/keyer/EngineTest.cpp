@@ -512,6 +512,32 @@ TEST_F(Engine, ABrightlyLitPaleShadeIsSubjectWhereNoBackdropIsSeen)
         EXPECT_EQ(alpha[row + x], 255) << x;
 }
 
+// Clothes of a darker shade of the backdrop's hue beside a pale floor, with a weave of brighter threads:
+// their colour is what a little of the floor mixed with the backdrop would give, and the threads are as pale
+// as a thin veil before the backdrop, so the rule for pale shades takes the clothes for such a mixture. Their
+// grey is as thin as a veil's too, but no bare backdrop is seen near them, nor a veil, and away from the
+// floor they are a subject.
+TEST_F(Engine, AThinPaleShadeBesideAPaleSubjectIsNoMixtureOfIt)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 60;
+    constexpr COLORREF kFloor = RGB(200, 200, 200);
+    // 0.6 of the backdrop and 29 levels of grey, darker than its dim parts: 0.145 of the floor with it.
+    constexpr COLORREF kClothes = RGB(56, 134, 71);
+    // 0.79 of the backdrop and 29 levels of grey.
+    constexpr COLORREF kThread = RGB(65, 168, 85);
+    ASSERT_TRUE(engine.SetSettings("backdrop=45,175,70"));
+    const auto colors = Columns(kWidth, kHeight, [](int x) {
+        return x < 40 ? kGreenScreen : x < 60 ? kFloor : x % 3 == 0 ? kThread : kClothes;
+    });
+    const Bytes alpha = Key(Wide(colors), kWidth).alpha;
+    const int row = kHeight / 2 * kWidth;
+    EXPECT_EQ(alpha[row + 20], 0);
+    // Clothes and threads alike, from 2 pixels beyond the floor, whose soft edge a thread beside it may be.
+    for (const int x : {45, 62, 63, 70, 80, 100, 119})
+        EXPECT_EQ(alpha[row + x], 255) << x;
+}
+
 // A white veil before the soft edge of a coloured subject is paler than the backdrop and greyer, as a pale
 // shade of its hue would be; with the subject in sight and the backdrop seen through the veil beside it, it
 // is a mixture of the two through the veil, and stays translucent.
