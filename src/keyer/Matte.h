@@ -103,12 +103,12 @@ private:
     /// Judges each pixel that its colour leaves more than faintly opaque and not wholly so: whether it is a
     /// pale shade. One that is nearly backdrop is left to be judged where it is refined.
     void FindPaleShades();
-    /// Marks the pixels that are backdrop or translucent by their colour, and no pale shade, whose colour may
-    /// be a thin veil before a lit backdrop: a thin shade.
+    /// Marks the pixels that are backdrop or translucent by their colour whose colour may be a thin veil
+    /// before a lit backdrop: a thin shade, and apart from the others one that is also a pale shade.
     void FindThinShades();
     /// Keeps the thin shades as wholly opaque subjects where no backdrop is seen near them, plainly or
     /// through a veil, and no opaque subject lies so near that they could be a soft edge of it: leaves only
-    /// those marked, and gives them that opacity as pale shades.
+    /// those marked, and gives those that were no pale shades that opacity as pale shades.
     void KeepThinShades();
     /// Finds the pale shades that are subjects beyond doubt: no backdrop is seen within half the reach.
     void FindPaleSubjects();

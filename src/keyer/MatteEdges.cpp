@@ -54,7 +54,9 @@ constexpr double kVeiledLeastVolume = 20;
 /// A colour of the backdrop's hue with more grey than this many noise widths, for which the grey vouches for
 /// no more than this opacity, and no darker than the dimmest backdrop, is a thin veil before a lit backdrop
 /// or a paler shade of its hue lit brightly. A veil lets the backdrop be seen around it or through its
-/// thicker parts, so one with no backdrop seen within reach is such a shade.
+/// thicker parts, so one with no backdrop seen within reach is such a shade. So is one darker than the
+/// dimmest backdrop, which the rule for pale shades may take for a mixture of a pale subject beside it with
+/// the backdrop seen through its rim.
 constexpr int kThinGreyWidths = 4;
 constexpr int kThinMost = 40;
 /// A translucent colour this near an opaque subject may be its soft edge, and tells of no veil, nor is a thin
@@ -166,11 +168,14 @@ void Matte::FindThinShades()
     const std::uint8_t* const alpha = m_alpha.data();
     const std::uint8_t* const pale = m_pale.data();
     std::uint8_t* const thin = m_thin.data();
+    // A pale shade darker than the dimmest backdrop that is just as thin is marked with 4 in place of 1: the
+    // rule for pale shades keeps it unless it takes it for a mixture, which `KeepThinShades` looks into.
     int any = 0;
 #pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
-        thin[i] = static_cast<std::uint8_t>(thin[i] & (alpha[i] >= least) & (alpha[i] < kOpaque - kNotNoise) &
-                                            (pale[i] == 0));
+        const int marked = thin[i] & (alpha[i] >= least) & (alpha[i] < kOpaque - kNotNoise);
+        const int isPale = pale[i] != 0;
+        thin[i] = static_cast<std::uint8_t>((marked & (isPale ^ 1)) | (marked & isPale) << 2);
         any |= thin[i];
     }
     m_anyThin = any != 0;
@@ -182,15 +187,19 @@ void Matte::KeepThinShades()
         return;
     const int width = m_image.width;
     const int height = m_image.height;
-    // Those with no backdrop seen plainly within reach are marked with 2 as well; mostly there are none.
+    // Those with no backdrop seen plainly within reach are marked with 2 as well; mostly there are none. A
+    // pale shade only where it is refined, for elsewhere it keeps its opacity as a pale shade anyway.
     int any = 0;
     for (int y = 0; y < height; ++y) {
         std::uint8_t* const thin = &m_thin[static_cast<std::size_t>(y) * width];
         const std::uint8_t* const nearby = &m_nearby[y * m_nearbyStride];
 #pragma GCC ivdep
         for (int x = 0; x < width; ++x) {
+            const int kinds = nearby[x];
+            const int refined = (kinds & (kEdge | kBareBackdrop)) == kEdge;
+            const int open = (kinds & kBareBackdrop) == 0;
             thin[x] =
-                static_cast<std::uint8_t>(thin[x] | (thin[x] & ((nearby[x] & kBareBackdrop) == 0)) << 1);
+                static_cast<std::uint8_t>(thin[x] | ((thin[x] & 1 & open) | ((thin[x] >> 2) & refined)) << 1);
             any |= thin[x];
         }
     }
@@ -237,8 +246,10 @@ void Matte::KeepThinShades()
         const std::uint8_t* const opaque = &m_thinOpaque[y * opaqueStride];
 #pragma GCC ivdep
         for (int x = 0; x < width; ++x) {
-            thin[x] = static_cast<std::uint8_t>((thin[x] >> 1) & (seen[x] == 0) & (opaque[x] == 0));
-            pale[x] = static_cast<std::uint8_t>(pale[x] | -thin[x]);
+            const int kept = (thin[x] >> 1) & (seen[x] == 0) & (opaque[x] == 0);
+            // The probes of a pale shade's neighbours read its opacity as a pale shade, which stays.
+            pale[x] = static_cast<std::uint8_t>(pale[x] | -(kept & thin[x]));
+            thin[x] = static_cast<std::uint8_t>(kept);
         }
     }
 }

@@ -146,7 +146,7 @@ TEST_F(Engine, BandsWithTheirMarginKeyAsTheWhole)
     Portrait portrait(240, 160, kGreenScreen);
     ASSERT_TRUE(Sample(portrait));
     // A brightly lit pale shade within a grey frame, which is kept as a subject
-    // (`ABrightlyLitPaleShadeIsSubjectWhereNoBackdropIsSeen`), across the bands' edges.
+    // (`ThinShadesAreSubjectsWhereNoBackdropIsSeen`), across the bands' edges.
     for (int y = 90; y < 150; ++y) {
         for (int x = 150; x < 235; ++x) {
             const bool inside = y >= 100 && y < 140 && x >= 160 && x < 225;
@@ -491,25 +491,56 @@ TEST_F(Engine, APaleSubjectLitAsBrightlyAsTheBackdropStaysOpaque)
 // Clothes of a paler shade of the backdrop's hue where the light falls brightly on them are no darker than
 // the backdrop's dim parts, and their little grey is what a thin veil before the backdrop would have. A veil
 // lets the backdrop be seen beside it; with none seen within reach, and no subject so near that the colour
-// could be a soft edge of it, they are a subject.
-TEST_F(Engine, ABrightlyLitPaleShadeIsSubjectWhereNoBackdropIsSeen)
+// could be a soft edge of it, they are a subject. So are clothes of a darker shade beside a pale floor, with
+// a weave of brighter threads: their colour is what a little of the floor mixed with the backdrop would give,
+// and the threads are as pale as a thin veil before the backdrop, so the rule for pale shades takes the
+// clothes for such a mixture; but their grey is as thin as a veil's too, and away from the floor they are a
+// subject.
+TEST_F(Engine, ThinShadesAreSubjectsWhereNoBackdropIsSeen)
 {
     constexpr int kWidth = 120;
     constexpr int kHeight = 60;
-    constexpr COLORREF kGrey = RGB(128, 128, 128);
-    // 0.79 of the backdrop and 29 levels of grey.
-    constexpr COLORREF kLitPale = RGB(65, 168, 85);
-    ASSERT_TRUE(engine.SetSettings("backdrop=45,175,70"));
-    const auto colors = Columns(kWidth, kHeight, [](int x) {
-        return x < 40 ? kGreenScreen : x < 46 || x >= 60 ? kLitPale : kGrey;
-    });
-    const Bytes alpha = Key(Wide(colors), kWidth).alpha;
-    const int row = kHeight / 2 * kWidth;
-    for (int x = 40; x < 43; ++x)
-        EXPECT_LT(alpha[row + x], 64) << x;
-    EXPECT_EQ(alpha[row + 50], 255);
-    for (const int x : {63, 70, 90, 119})
-        EXPECT_EQ(alpha[row + x], 255) << x;
+    struct Case
+    {
+        const char* what;
+        COLORREF (*colorOf)(int x);
+        /// Where the key must stay nearly transparent, from the backdrop's side, and the columns it keeps.
+        int translucentEnd;
+        std::vector<int> opaque;
+    };
+    const Case cases[] = {
+        {"a shade lit as brightly as the backdrop's dim parts, framed in grey",
+         [](int x) {
+             // 0.79 of the backdrop and 29 levels of grey.
+             return x < 40 ? kGreenScreen : x < 46 || x >= 60 ? RGB(65, 168, 85) : RGB(128, 128, 128);
+         },
+         43,
+         {50, 63, 70, 90, 119}},
+        // Threads and clothes alike, from 2 pixels beyond the floor, whose soft edge a thread beside it may
+        // be.
+        {"a darker shade with brighter threads beside a pale floor",
+         [](int x) {
+             // The clothes are 0.6 of the backdrop and 29 levels of grey, darker than its dim parts: 0.145 of
+             // the floor mixed with it. The threads are as the shade above.
+             return x < 40       ? kGreenScreen
+                    : x < 60     ? RGB(200, 200, 200)
+                    : x % 3 == 0 ? RGB(65, 168, 85)
+                                 : RGB(56, 134, 71);
+         },
+         40,
+         {45, 62, 63, 70, 80, 100, 119}},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.what);
+        ASSERT_TRUE(engine.SetSettings("backdrop=45,175,70"));
+        const Bytes alpha = Key(Wide(Columns(kWidth, kHeight, tried.colorOf)), kWidth).alpha;
+        const int row = kHeight / 2 * kWidth;
+        EXPECT_EQ(alpha[row + 20], 0);
+        for (int x = 40; x < tried.translucentEnd; ++x)
+            EXPECT_LT(alpha[row + x], 64) << x;
+        for (const int x : tried.opaque)
+            EXPECT_EQ(alpha[row + x], 255) << x;
+    }
 }
 
 // A white veil before the soft edge of a coloured subject is paler than the backdrop and greyer, as a pale

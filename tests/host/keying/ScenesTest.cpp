@@ -59,10 +59,10 @@ std::string NameOf(const testing::TestParamInfo<Limits>& limits)
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, KeyedPhotographs,
-    testing::Values(Limits{"green", "420", 0.016, 0.071, 0.123, 0.02, 0.034, 0.075, 0.0015, 0.16},
-                    Limits{"green", "444", 0.014, 0.056, 0.093, 0.055, 0.034, 0.052, 0.0018, 0.17},
-                    Limits{"blue", "420", 0.0155, 0.069, 0.122, 0.02, 0.03, 0.075, 0.0017, 0.14},
-                    Limits{"blue", "444", 0.014, 0.053, 0.094, 0.065, 0.028, 0.052, 0.0019, 0.19}),
+    testing::Values(Limits{"green", "420", 0.0135, 0.071, 0.123, 0.02, 0.034, 0.075, 0.0015, 0.06},
+                    Limits{"green", "444", 0.012, 0.056, 0.093, 0.055, 0.034, 0.052, 0.0018, 0.10},
+                    Limits{"blue", "420", 0.0145, 0.069, 0.122, 0.02, 0.03, 0.075, 0.0017, 0.095},
+                    Limits{"blue", "444", 0.0128, 0.053, 0.094, 0.065, 0.028, 0.052, 0.0019, 0.145}),
     NameOf);
 
 // The colour of a camera's photograph is rebuilt before keying. Repeated downwards over several of the bands
