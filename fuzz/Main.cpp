@@ -150,13 +150,21 @@ void Execute(std::string_view command, Arguments arguments)
 } // namespace
 
 int main(int argc, char** argv)
-try {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    RedirectImports();
-    const std::vector<std::string> arguments(argv + std::min(argc, 2), argv + argc);
-    Execute(argc > 1 ? argv[1] : "", arguments);
-    return EXIT_SUCCESS;
-} catch (const std::exception& error) {
-    std::printf("error: %s\n", error.what());
-    return 2;
+{
+    int code = EXIT_SUCCESS;
+    try {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        RedirectImports();
+        const std::vector<std::string> arguments(argv + std::min(argc, 2), argv + argc);
+        Execute(argc > 1 ? argv[1] : "", arguments);
+    } catch (const std::exception& error) {
+        std::printf("error: %s\n", error.what());
+        code = 2;
+    }
+    // An ordinary exit, which ends the other threads and then tears the modules down, now and then waited for
+    // ever on a lock with no other thread left. Nothing is judged after the last input, so the process ends
+    // here, its output written.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), code);
+    return code;
 }

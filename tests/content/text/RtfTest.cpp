@@ -133,7 +133,7 @@ TEST(RtfReader, RefusesMalformedAndHostileText)
     for (int i = 0; i < 2000; ++i)
         labels += "{\\qellabelstart n}a";
     const std::pair<std::string, RtfError> cases[] = {
-        {labels, RtfError::NestedTooDeeply},
+        {"{" + labels + "}", RtfError::NestedTooDeeply},
         {"}}", RtfError::UnopenedGroup},
         {"{\\rtf1 abc", RtfError::UnclosedGroup},
         {"{\\'4g}", RtfError::BadHexDigit},

@@ -166,6 +166,18 @@ TEST_F(TextRecord, ReadsTheRtfOfAnotherWordProcessor)
     EXPECT_NE(host.Ink(), RECT{});
 }
 
+TEST_F(TextRecord, WhatFollowsTheDocumentsGroupIsNoPartOfIt)
+{
+    const std::pair<const char*, const wchar_t*> cases[] = {
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 a b-c\\par\r\n}\r\n-99999999", L"a b-c\r"},
+        {"{\\rtf1 a}}{\\b", L"a"},
+        // Text that opens with no group of its own is read to the end.
+        {"a{\\b b}c", L"abc"},
+    };
+    for (const auto& [rtf, text] : cases)
+        EXPECT_EQ(Holding(rtf).Text(), text) << rtf;
+}
+
 TEST_F(TextRecord, PlainRtfDrawsAtTwelvePointsInTheDefaultFace)
 {
     const TextHost plain = Holding("{\\rtf1 Hello}");

@@ -97,19 +97,25 @@ RtfContent CQelRtfReader::Parse() &&
     // Every document is stored as one group at least, so a record that ends where its text begins was cut.
     if (byte == RtfScanner::kEnd)
         throw CQelArchiveException(ArchiveCause::EndOfFile);
+    // A document that opens a group is that group: what follows its closing brace is no part of it, and other
+    // programs' readers stop there too. Text that opens with no group is read to its end.
+    const bool isOneGroup = byte == '{';
     for (; byte != RtfScanner::kEnd; byte = m_scanner.Take()) {
         if (byte == '\r' || byte == '\n')
             continue;
-        if (byte == '\\')
+        if (byte == '\\') {
             OnControlWord(m_scanner.TakeControlWord());
-        else if (byte == '{')
+        } else if (byte == '{') {
             OpenGroup();
-        else if (byte == '}')
+        } else if (byte == '}') {
             CloseGroup();
-        else if (m_hexDigitsDue > 0)
+            if (isOneGroup && m_outerStates.empty())
+                break;
+        } else if (m_hexDigitsDue > 0) {
             OnHexDigit(byte);
-        else
+        } else {
             OnByte(byte);
+        }
     }
     if (!m_outerStates.empty())
         throw RtfException(RtfError::UnclosedGroup);
