@@ -63,6 +63,16 @@ constexpr int kThinMost = 40;
 /// shade there a subject beyond doubt.
 constexpr int kThinOpaqueReach = 2;
 
+/// What `m_thin` holds of a pixel until `KeepThinShades` has judged it.
+enum ThinMark : std::uint8_t
+{
+    kThinShade = 1,
+    /// With no backdrop seen plainly within reach.
+    kThinUnseen = 2,
+    /// A pale shade darker than the dimmest backdrop that is just as thin.
+    kThinPaleShade = 4,
+};
+
 /// Leaves a value as it is from twice the threshold on, and ramps it down to 0 at the threshold.
 int Knee(int value, int threshold)
 {
@@ -168,14 +178,15 @@ void Matte::FindThinShades()
     const std::uint8_t* const alpha = m_alpha.data();
     const std::uint8_t* const pale = m_pale.data();
     std::uint8_t* const thin = m_thin.data();
-    // A pale shade darker than the dimmest backdrop that is just as thin is marked with 4 in place of 1: the
-    // rule for pale shades keeps it unless it takes it for a mixture, which `KeepThinShades` looks into.
+    // A pale shade that is just as thin is marked apart: the rule for pale shades keeps it unless it takes it
+    // for a mixture, which `KeepThinShades` looks into.
     int any = 0;
 #pragma GCC ivdep
     for (int i = 0; i < count; ++i) {
         const int marked = thin[i] & (alpha[i] >= least) & (alpha[i] < kOpaque - kNotNoise);
         const int isPale = pale[i] != 0;
-        thin[i] = static_cast<std::uint8_t>((marked & (isPale ^ 1)) | (marked & isPale) << 2);
+        thin[i] = static_cast<std::uint8_t>((marked & (isPale ^ 1)) * kThinShade |
+                                            (marked & isPale) * kThinPaleShade);
         any |= thin[i];
     }
     m_anyThin = any != 0;
@@ -187,8 +198,8 @@ void Matte::KeepThinShades()
         return;
     const int width = m_image.width;
     const int height = m_image.height;
-    // Those with no backdrop seen plainly within reach are marked with 2 as well; mostly there are none. A
-    // pale shade only where it is refined, for elsewhere it keeps its opacity as a pale shade anyway.
+    // Those with no backdrop seen plainly within reach are marked so; mostly there are none. A pale shade
+    // only where it is refined, for elsewhere it keeps its opacity as a pale shade anyway.
     int any = 0;
     for (int y = 0; y < height; ++y) {
         std::uint8_t* const thin = &m_thin[static_cast<std::size_t>(y) * width];
@@ -198,12 +209,14 @@ void Matte::KeepThinShades()
             const int kinds = nearby[x];
             const int refined = (kinds & (kEdge | kBareBackdrop)) == kEdge;
             const int open = (kinds & kBareBackdrop) == 0;
+            const int shade = (thin[x] & kThinShade) != 0;
+            const int paleShade = (thin[x] & kThinPaleShade) != 0;
             thin[x] =
-                static_cast<std::uint8_t>(thin[x] | ((thin[x] & 1 & open) | ((thin[x] >> 2) & refined)) << 1);
+                static_cast<std::uint8_t>(thin[x] | ((shade & open) | (paleShade & refined)) * kThinUnseen);
             any |= thin[x];
         }
     }
-    if ((any & 2) == 0) {
+    if ((any & kThinUnseen) == 0) {
         std::ranges::fill(m_thin, 0);
         return;
     }
@@ -246,9 +259,9 @@ void Matte::KeepThinShades()
         const std::uint8_t* const opaque = &m_thinOpaque[y * opaqueStride];
 #pragma GCC ivdep
         for (int x = 0; x < width; ++x) {
-            const int kept = (thin[x] >> 1) & (seen[x] == 0) & (opaque[x] == 0);
+            const int kept = ((thin[x] & kThinUnseen) != 0) & (seen[x] == 0) & (opaque[x] == 0);
             // The probes of a pale shade's neighbours read its opacity as a pale shade, which stays.
-            pale[x] = static_cast<std::uint8_t>(pale[x] | -(kept & thin[x]));
+            pale[x] = static_cast<std::uint8_t>(pale[x] | -(kept & ((thin[x] & kThinShade) != 0)));
             thin[x] = static_cast<std::uint8_t>(kept);
         }
     }
