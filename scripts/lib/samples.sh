@@ -29,11 +29,12 @@ fetch_sample_files() {
 
 make_samples() {
     local metafiles=$samples/metafiles
-    if [[ ! -e $metafiles/.ready || ! -e $samples/rtf/.ready ]]; then
+    # The marks stand beside the folders, whose readers take every file in them.
+    if [[ ! -e $samples/.metafiles-ready || ! -e $samples/.rtf-ready ]]; then
         say "Fetching other programs' metafiles and RTF"
         update_private_apt "$samples_log"
     fi
-    if [[ ! -e $metafiles/.ready ]]; then
+    if [[ ! -e $samples/.metafiles-ready ]]; then
         rm -rf "$metafiles"
         fetch_sample_files "$metafiles/download" "${metafile_sources[@]}" -- '*.emf' '*.wmf' '*.EMF' '*.WMF'
         # Damaged files are kept apart: they are replayed, but never seeds.
@@ -41,10 +42,10 @@ make_samples() {
         find "$metafiles/download" -type f -iname '*.[ew]mf' -path '*corrupt*' -exec mv -t "$metafiles/damaged" {} +
         find "$metafiles/download" -type f -iname '*.[ew]mf' -exec mv -t "$metafiles" {} +
         rm -rf "$metafiles/download"
-        touch "$metafiles/.ready"
+        touch "$samples/.metafiles-ready"
     fi
-    if [[ ! -e $samples/rtf/.ready ]]; then
+    if [[ ! -e $samples/.rtf-ready ]]; then
         fetch_sample_files "$samples/rtf" "${rtf_sources[@]}" -- '*.rtf' '*.RTF'
-        touch "$samples/rtf/.ready"
+        touch "$samples/.rtf-ready"
     fi
 }
