@@ -2,14 +2,15 @@
 
 The files are those that set-up took from the sources of Debian packages (scripts/lib/samples.sh), and the License.rtf
 of the JPEG library's sources. The other reader is Debian's unrtf. Its plain-text output names no characters beyond
-one byte, so it writes HTML under tags of our own: no markup but a line break for each paragraph or line and its own
-comments, and every other character as its number. Its own tags would name the meaning of a symbol font's codes where the text holds the
-codes, and would leave a "<" of the text unescaped. The document's head (title, author, the converter's own comment)
-is not text, and the tool's pictures are left unwritten.
+one byte, so it writes HTML under tags of our own: no markup but its comments and a line break for each paragraph or
+line, and every other character as its number. Its own tags would name the meaning of a symbol font's codes where the
+text holds the codes, and would leave a "<" of the text unescaped. The document's head (title, author, the
+converter's own comment) is not text, and the tool's pictures are left unwritten.
 
 A document is the group that it opens with. One file closes that group early, with text still to come; the library
 stops there as other programs do, unrtf reads on, and so the tool is given the group alone. A field shows the result
 that the file holds: the tool would carry out some instructions (a symbol's, say) that the library leaves alone.
+Forms that the tool misreads are given to it in others that mean the same (see `as_the_tool_reads`).
 
 Each <name>.rtf has <name>.txt beside it in UTF-8, a line for each paragraph; index.txt lists the names, one a line,
 and is empty when set-up could fetch no file.
@@ -61,21 +62,19 @@ def write_tags(path):
     path.write_text("\n".join(tags) + "\n")
 
 
+BRACE = re.compile(rb"\\bin(\d+) ?|\\.|[{}]", re.DOTALL)
+
+
 def group_end(rtf, start):
     """Where the group that opens at a position closes, or the end of the text."""
     depth = 0
     i = start
-    while i < len(rtf):
-        byte = rtf[i]
-        if byte == ord("\\"):
-            binary = re.match(rb"\\bin(\d+) ?", rtf[i:])
-            i += binary.end() + int(binary[1]) if binary else 2
-            continue
-        depth += {ord("{"): 1, ord("}"): -1}.get(byte, 0)
-        i += 1
+    while brace := BRACE.search(rtf, i):
+        i = brace.end() + int(brace[1] or 0)
+        depth += {b"{": 1, b"}": -1}.get(brace[0], 0)
         if depth == 0:
-            break
-    return i
+            return i
+    return len(rtf)
 
 
 def document(rtf):
@@ -88,17 +87,18 @@ def document(rtf):
     return rtf
 
 
-TOKEN = re.compile(rb"\\bin(\d+) ?|\\u-?\d+ ?|\\[a-zA-Z]+-?\d*( ?)|\\.|.", re.DOTALL)
+TOKEN = re.compile(rb"\\bin(\d+) ?|\\u-?\d+ ?|\\[a-zA-Z]+-?\d*( ?)|\\.|[^\\]+", re.DOTALL)
 PLAIN = re.compile(rb"[^\\{}\r\n]")
 
 
 def as_the_tool_reads(rtf):
-    """The same text in the forms whose like the tool misreads: it takes the letters after an escaped backslash
-    and a line feed for a control word, drops the text of a group whose first control word meets a bracket, and
-    skips the word after a Unicode escape's fallback character, which it reads in hexadecimal."""
+    """The same text, with what the tool misreads in other forms: an escaped backslash in hexadecimal, since the
+    tool takes the letters after it and a line feed for a control word; a space after a control word that meets a
+    bracket, whose group the tool drops otherwise; and a Unicode escape's fallback character in hexadecimal, since
+    the tool skips the whole word after a plain one."""
     pieces = []
     i = 0
-    while (token := TOKEN.match(rtf, i)) :
+    while token := TOKEN.match(rtf, i):
         i = token.end()
         text = token[0]
         if token[1]:
