@@ -5,6 +5,7 @@
 #include "support/Images.h"
 #include "targets/Elements.h"
 #include "targets/Samples.h"
+#include "targets/Seeds.h"
 
 #include <array>
 #include <cstring>
@@ -110,7 +111,7 @@ void Use(const ComPtr<IQelBitmap>& bitmap, Random& random)
         bitmap->SaveToStream(StreamOver(Bytes()).Get(), 0);
 }
 
-void Use(const Image& image, Random& random)
+void Draw(const Image& image, Random& random)
 {
     constexpr DWORD kFlags[] = {0, 0, QelDrawPrint, QelDrawPrint, QelDrawMarks, QelDrawMirrored};
     constexpr double kRotations[] = {0, 0, 0, 0, 0.25, 0.1};
@@ -120,8 +121,17 @@ void Use(const Image& image, Random& random)
     const CQelClip clip;
     const PageKept kept;
     image->Draw(Page(), &mapping, &frame, &clip, random.Among(kFlags));
+}
+
+void Use(const Image& image, Random& random)
+{
+    Draw(image, random);
     if (!random.OneIn(4))
         return;
+
+    const CQelDeviceMapping mapping = QelPageMapping(kPageWidth, kPageHeight, kDotsPerInch);
+    const CQelFrame frame = mapping.parentFrame;
+    const CQelClip clip;
 
     const auto collection = Create<IUnknown>(CLSID_QelImageCollection);
     image->Layout(collection.Get(), nullptr, &mapping, &frame, &clip,
@@ -233,6 +243,23 @@ bool RunImageRecord(const Bytes& input)
     if (loaded || random.OneIn(4))
         Use(image, random);
     return loaded;
+}
+
+bool RunRtfFile(const Bytes& input)
+{
+    // Made by the first input, which may fill caches anyway.
+    static const Bytes fields = TextImageFields();
+    Bytes record = fields;
+    record.insert(record.end(), input.begin(), input.end());
+    const auto image = Create<IQelImage>(CLSID_QelTextImage);
+    if (FAILED(As<IQelPersistArchive>(image)->Load(StreamOver(record).Get(), nullptr, FALSE)))
+        return false;
+    // Drawn as a host draws a text that it was given, and saved. The outlines of a long text are as long as
+    // it.
+    Random random(input);
+    Draw(image, random);
+    As<IQelPersistArchive>(image)->Save(StreamOver(Bytes()).Get(), TRUE, nullptr);
+    return true;
 }
 
 bool RunTextOnPath(const Bytes& input)

@@ -15,6 +15,8 @@ bool RunVectorFile(const Bytes& input);
 
 // These inputs begin with the identifier of the class that reads the rest.
 bool RunImageRecord(const Bytes& input);
+/// An RTF file as the text of a text image's record.
+bool RunRtfFile(const Bytes& input);
 bool RunEffectText(const Bytes& input);
 /// A text-on-path image, drawn with spacings, fits, sizes and frames from the degenerate to the huge.
 bool RunTextOnPath(const Bytes& input);

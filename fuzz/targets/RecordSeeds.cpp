@@ -79,6 +79,21 @@ Seeds RtfSeeds()
     return RtfSeedsFor({CLSID_QelTextImage, CLSID_QelTextPathImage});
 }
 
+Bytes TextImageFields()
+{
+    Bytes fields = RecordOf(SampleImages(CLSID_QelTextImage).front());
+    fields.erase(std::ranges::search(fields, BytesOf("{\\rtf")).begin(), fields.end());
+    return fields;
+}
+
+Seeds RtfFileSeeds()
+{
+    Seeds seeds;
+    for (const Seed& seed : RtfSeedsFor({CLSID_QelTextImage}))
+        seeds.push_back({{}, seed.body});
+    return seeds;
+}
+
 Seeds TextOnPathSeeds()
 {
     return RtfSeedsFor({CLSID_QelTextPathImage});

@@ -24,6 +24,9 @@ Seeds BitmapRecordSeeds();
 Seeds ImageRecordSeeds(REFCLSID classId);
 Seeds VectorFileSeeds();
 Seeds RtfSeeds();
+/// The texts of the RTF seeds alone, as files; and the fields that make one the record of a text image.
+Seeds RtfFileSeeds();
+Bytes TextImageFields();
 Seeds TextOnPathSeeds();
 Seeds EffectTextSeeds();
 Seeds KeyerSettingsSeeds();

@@ -48,6 +48,7 @@ std::span<const Target> Targets()
         {"archive", ArchiveStreamSeeds, RunArchive},
 
         {.name = "rtf", .makeSeeds = RtfSeeds, .run = RunImageRecord, .isText = true},
+        {.name = "rtf-file", .makeSeeds = RtfFileSeeds, .run = RunRtfFile, .isText = true},
         {.name = "text-on-path", .makeSeeds = TextOnPathSeeds, .run = RunTextOnPath, .isText = true},
         {.name = "effect-text", .makeSeeds = EffectTextSeeds, .run = RunEffectText, .isText = true},
         {.name = "keyer-settings", .makeSeeds = KeyerSettingsSeeds, .run = RunKeyerSettings, .isText = true},

@@ -1,27 +1,51 @@
-# Metafiles that other programs wrote, from the sources of Debian packages that test with them. The fuzz driver
-# seeds from them, and replays the damaged ones. None is copied into the repository.
+# Files that other programs wrote, from the sources of Debian packages that test with them: metafiles, which the
+# fuzz driver seeds from and whose damaged ones it replays, and RTF, which the text tests read as another reader
+# does. None is copied into the repository.
 
 samples=$build/samples
 samples_log=$build/samples.log
-sample_sources=(libemf2svg libuemf libgdiplus)
+metafile_sources=(libemf2svg libuemf libgdiplus)
+# The tests of an RTF reader, and those of a writer, with the RTF that it wrote; and a writer's example.
+rtf_sources=(unrtf latex2rtf librtf-writer-perl)
+
+# fetch_sample_files <folder> <package ...> -- <pattern ...>
+# Leaves in the folder the files of the packages' upstream sources that match, in the folders of the tarballs.
+fetch_sample_files() {
+    local folder=$1 package tarball packages=() patterns
+    shift
+    while [[ $1 != -- ]]; do packages+=("$1") && shift; done
+    patterns=("${@:2}")
+    rm -rf "$folder" && mkdir -p "$folder/download"
+    for package in "${packages[@]}"; do
+        (cd "$folder/download" && private_apt apt-get source --download-only --tar-only --only-source "$package") \
+            >>"$samples_log" 2>&1 || say "Could not fetch the source of $package; going on without its files"
+    done
+    for tarball in "$folder"/download/*.orig.tar.*; do
+        [[ -e $tarball ]] || continue
+        tar -xf "$tarball" -C "$folder" --wildcards "${patterns[@]}" 2>>"$samples_log" || true
+    done
+    rm -rf "$folder/download"
+}
 
 make_samples() {
-    local package tarball
-    [[ -e $samples/.ready ]] && return
-    say "Fetching metafiles to fuzz with"
-    rm -rf "$samples" && mkdir -p "$samples"/{download,metafiles/damaged}
-    update_private_apt "$samples_log"
-    for package in "${sample_sources[@]}"; do
-        (cd "$samples/download" && private_apt apt-get source --download-only --tar-only --only-source "$package") \
-            >>"$samples_log" 2>&1 || say "Could not fetch the source of $package; going on without its metafiles"
-    done
-    for tarball in "$samples"/download/*.orig.tar.*; do
-        [[ -e $tarball ]] || continue
-        tar -xf "$tarball" -C "$samples/download" --wildcards '*.emf' '*.wmf' '*.EMF' '*.WMF' 2>>"$samples_log" || true
-    done
-    # Damaged files are kept apart: they are replayed, but never seeds.
-    find "$samples/download" -type f -iname '*.[ew]mf' -path '*corrupt*' -exec mv -t "$samples/metafiles/damaged" {} +
-    find "$samples/download" -type f -iname '*.[ew]mf' -exec mv -t "$samples/metafiles" {} +
-    rm -rf "$samples/download"
-    touch "$samples/.ready"
+    local metafiles=$samples/metafiles
+    # The marks stand beside the folders, whose readers take every file in them.
+    if [[ ! -e $samples/.metafiles-ready || ! -e $samples/.rtf-ready ]]; then
+        say "Fetching other programs' metafiles and RTF"
+        update_private_apt "$samples_log"
+    fi
+    if [[ ! -e $samples/.metafiles-ready ]]; then
+        rm -rf "$metafiles"
+        fetch_sample_files "$metafiles/download" "${metafile_sources[@]}" -- '*.emf' '*.wmf' '*.EMF' '*.WMF'
+        # Damaged files are kept apart: they are replayed, but never seeds.
+        mkdir -p "$metafiles/damaged"
+        find "$metafiles/download" -type f -iname '*.[ew]mf' -path '*corrupt*' -exec mv -t "$metafiles/damaged" {} +
+        find "$metafiles/download" -type f -iname '*.[ew]mf' -exec mv -t "$metafiles" {} +
+        rm -rf "$metafiles/download"
+        touch "$samples/.metafiles-ready"
+    fi
+    if [[ ! -e $samples/.rtf-ready ]]; then
+        fetch_sample_files "$samples/rtf" "${rtf_sources[@]}" -- '*.rtf' '*.RTF'
+        touch "$samples/.rtf-ready"
+    fi
 }

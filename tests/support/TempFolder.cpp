@@ -43,6 +43,17 @@ std::vector<std::string> TempFolder::FileNames() const
     return names;
 }
 
+std::string FixtureFolder(const std::string& name)
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    // The programs lie in the preset's bin folder, and the fixtures beside it.
+    folder.resize(folder.rfind('\\'));
+    folder.resize(folder.rfind('\\'));
+    return folder + '\\' + name + '\\';
+}
+
 Bytes ReadFileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -26,6 +26,9 @@ private:
     std::string m_path;
 };
 
+/// Where CTest has made a fixture's files, with a backslash at the end: see the scripts beside this file.
+std::string FixtureFolder(const std::string& name);
+
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);
 

@@ -102,6 +102,12 @@ TEST(RtfReader, ReadsTheTextOfOtherPrograms)
         {"{\\uc0\\u233 x{\\uc2\\u233\\b?y}\\u233z}", L"\u00E9x\u00E9y\u00E9z"},
         {"{\\u937\\'3fa\\'E9}", L"\u03A9a\u00E9"},
         {"{a{\\*\\unknown b}{\\info{\\title c}}{\\pict\\bin2 }{}d\\bin1 }\\bin0 e}", L"ad}e"},
+        // Characters of their own control words, of which the curved double quotes alone read plain.
+        {"{\\lquote a\\rquote\\emdash b\\endash\\bullet\\~c\\_d\\line e\\ldblquote}",
+         L"\u2018a\u2019\u2014b\u2013\u2022\u00A0c\u2011d\re\""},
+        {"{\\uc1\\u233\\bullet x}", L"\u00E9x"},
+        // A field shows its result, also where its instructions are not marked as a destination to skip.
+        {"{a{\\field{\\fldinst HYPERLINK x}{\\fldrslt b}}c}", L"abc"},
         {"{\\*\\b a\\pard b}", L"ab"},
         {"{{\\fonttbl{\\f1\\fcharset161{\\*\\panose 02}G;}{\\f2\\fcharset134 C;}}\\f1\\'d9\\f2\\'d6\\'d0}",
          L"\u03A9\u4E2D"},

@@ -1,8 +1,10 @@
 #include "TextHost.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 using namespace test;
 
@@ -214,4 +216,84 @@ TEST_F(TextRecord, WhatTheRtfCannotSayPlainlyStillReadsBack)
     ASSERT_OK(As<IQelTextParagraph>(loaded.image)->GetParagraphFormat(2, 1, &paragraph));
     EXPECT_EQ(paragraph.alignment, QelTextAlignment(3));
     EXPECT_EQ(FormatAt(loaded, 2).size, 0.01);
+}
+
+namespace {
+
+/// The paragraphs of a text, each without its white space, where the two readers part ways, and with the
+/// curved double quotes plain, as the library reads those of their control words.
+std::vector<std::wstring> Paragraphs(std::wstring_view text, wchar_t mark)
+{
+    std::vector<std::wstring> paragraphs(1);
+    for (const wchar_t unit : text) {
+        if (unit == mark)
+            paragraphs.emplace_back();
+        else if (unit == L'\u201C' || unit == L'\u201D')
+            paragraphs.back() += L'"';
+        else if (!std::iswspace(unit) && unit != L'\u00A0')
+            paragraphs.back() += unit;
+    }
+    return paragraphs;
+}
+
+/// Where the paragraphs of two texts part: for each paragraph, a few units of each from where they part.
+std::vector<std::wstring> Partings(const std::vector<std::wstring>& ours,
+                                   const std::vector<std::wstring>& theirs)
+{
+    constexpr std::size_t kShown = 40;
+    std::vector<std::wstring> partings;
+    for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
+        const std::size_t unit = std::ranges::mismatch(ours[i], theirs[i]).in1 - ours[i].begin();
+        if (unit == ours[i].size() && unit == theirs[i].size())
+            continue;
+        const std::size_t from = unit - std::min(unit, kShown / 2);
+        partings.push_back(ours[i].substr(from, kShown) + L" | " + theirs[i].substr(from, kShown));
+    }
+    return partings;
+}
+
+/// Where unrtf reads amiss, as what each reader reads from where they part. The forms of other faults of the
+/// tool are changed before it reads them: see tests/support/rtf_readings.py.
+struct ToolsFault
+{
+    std::string_view file;
+    std::vector<std::wstring> partings;
+};
+
+const ToolsFault kToolsFaults[] = {
+    // It drops the non-breaking hyphen.
+    {"RTF-Writer-la_dame", {L"\u2011TranslationSeanM.Burke,2001 | TranslationSeanM.Burke,2001"}},
+};
+
+std::wstring FromUtf8(const Bytes& bytes)
+{
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                    text.data(), text.size()));
+    return text;
+}
+
+} // namespace
+
+TEST_F(TextRecord, ReadsOtherProgramsRtfAsAnotherReaderDoes)
+{
+    // See tests/support/rtf_readings.py.
+    const std::string folder = FixtureFolder("rtf-readings");
+    const Bytes index = ReadFileBytes(folder + "index.txt");
+    if (index.empty())
+        GTEST_SKIP() << "set-up fetched no RTF of other programs: see scripts/lib/samples.sh";
+    std::istringstream names(std::string(index.begin(), index.end()));
+    for (std::string name; std::getline(names, name);) {
+        SCOPED_TRACE(name);
+        const Bytes rtf = ReadFileBytes(folder + name + ".rtf");
+        const TextHost host = Holding({reinterpret_cast<const char*>(rtf.data()), rtf.size()});
+        const std::vector<std::wstring> ours = Paragraphs(host.Text(), L'\r');
+        const std::vector<std::wstring> theirs =
+            Paragraphs(FromUtf8(ReadFileBytes(folder + name + ".txt")), L'\n');
+        EXPECT_EQ(ours.size(), theirs.size());
+        const auto known = std::ranges::find(kToolsFaults, name, &ToolsFault::file);
+        EXPECT_EQ(Partings(ours, theirs),
+                  known == std::end(kToolsFaults) ? std::vector<std::wstring>{} : known->partings);
+        EXPECT_OK(host.Draw(Canvas(TextHost::kSide, TextHost::kSide)));
+    }
 }

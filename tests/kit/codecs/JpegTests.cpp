@@ -160,18 +160,6 @@ TEST(Jpeg, TheStampIsTheEmbeddedThumbnail)
         EXPECT_EQ(stampOf(file).first, Result::BadFormat);
 }
 
-/// Where CTest has made a fixture's files: see tests/support/jpeg_drafts.py and jpeg_encodings.py.
-std::string FixtureFolder(const std::string& name)
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    // The programs lie in the preset's bin folder, and the fixtures beside it.
-    folder.resize(folder.rfind('\\'));
-    folder.resize(folder.rfind('\\'));
-    return folder + '\\' + name + '\\';
-}
-
 /// The pixels of a binary PPM as `PixelsOf` gives them at 24 bits, and its size.
 std::pair<Bytes, SIZE> PpmPixels(const Bytes& file)
 {
@@ -189,7 +177,7 @@ std::pair<Bytes, SIZE> PpmPixels(const Bytes& file)
 
 TEST(Jpeg, AReducedDecodeGivesThePixelsOfTheUnpatchedLibrary)
 {
-    const std::string folder = FixtureFolder("jpeg-drafts");
+    const std::string folder = test::FixtureFolder("jpeg-drafts");
     const Bytes index = test::ReadFileBytes(folder + "index.txt");
     std::istringstream names(std::string(index.begin(), index.end()));
     int compared = 0;
@@ -207,7 +195,7 @@ TEST(Jpeg, AReducedDecodeGivesThePixelsOfTheUnpatchedLibrary)
 
 TEST(Jpeg, PhotographsAreCodedToTheBytesThatPillowWrites)
 {
-    const std::string folder = FixtureFolder("jpeg-encodings");
+    const std::string folder = test::FixtureFolder("jpeg-encodings");
     const Bytes index = test::ReadFileBytes(folder + "index.txt");
     std::istringstream lines(std::string(index.begin(), index.end()));
     int compared = 0;

@@ -38,13 +38,20 @@ constexpr auto kKeywords = [] {
         {"par", Character, '\n'}, {"\n", Character, '\n'}, {"\r", Character, '\n'}, {"tab", Character, '\t'},
         {"ldblquote", Character, '"'}, {"rdblquote", Character, '"'},
         {"{", Character, '{'}, {"}", Character, '}'}, {"\\", Character, '\\'},
+        // A line break ends a line as a paragraph does, and the text has no other way to say it.
+        {"line", Character, '\n'},
+        {"lquote", Symbol, u'\u2018'}, {"rquote", Symbol, u'\u2019'}, {"endash", Symbol, u'\u2013'},
+        {"emdash", Symbol, u'\u2014'}, {"bullet", Symbol, u'\u2022'}, {"enspace", Symbol, u'\u2002'},
+        {"emspace", Symbol, u'\u2003'}, {"qmspace", Symbol, u'\u2005'}, {"~", Symbol, u'\u00A0'},
+        {"_", Symbol, u'\u2011'}, {"zwj", Symbol, u'\u200D'}, {"zwnj", Symbol, u'\u200C'},
+        {"ltrmark", Symbol, u'\u200E'}, {"rtlmark", Symbol, u'\u200F'},
 
         {"bin", Binary}, {"'", Hex}, {"*", SkipIfUnknown},
 
         Opens("fonttbl", RtfDestination::FontTable), Opens("colortbl", RtfDestination::ColorTable),
         Opens("upr", RtfDestination::Alternatives), Opens("ud", RtfDestination::UnicodeAlternative),
         Opens("qellabelstart", RtfDestination::LabelStart), Opens("qellabelend", RtfDestination::LabelEnd),
-        Skips("author"), Skips("buptim"), Skips("comment"), Skips("creatim"), Skips("doccomm"),
+        Skips("author"), Skips("buptim"), Skips("comment"), Skips("creatim"), Skips("doccomm"), Skips("fldinst"),
         Skips("footer"), Skips("footerf"), Skips("footerl"), Skips("footerr"), Skips("footnote"),
         Skips("ftncn"), Skips("ftnsep"), Skips("ftnsepc"), Skips("header"), Skips("headerf"),
         Skips("headerl"), Skips("headerr"), Skips("info"), Skips("keywords"), Skips("operator"),

@@ -20,6 +20,8 @@ enum class RtfDestination
 enum class RtfAction
 {
     Character,
+    /// A character that is the same in every code page, given as its UTF-16 unit.
+    Symbol,
     Destination,
 
     Binary,

@@ -67,6 +67,7 @@ private:
     void OnHexDigit(char digit);
     void OnByte(std::uint8_t byte);
     void OnUnicode(wchar_t unit);
+    void OnSymbol(wchar_t unit);
 
     bool In(RtfDestination destination) const { return m_state.destination == destination; }
     bool InLabelName() const { return In(RtfDestination::LabelStart) || In(RtfDestination::LabelEnd); }
@@ -201,6 +202,8 @@ void CQelRtfReader::OnKeyword(const RtfKeyword& keyword, std::int64_t value)
     switch (keyword.action) {
     case RtfAction::Character:
         return OnByte(keyword.value);
+    case RtfAction::Symbol:
+        return OnSymbol(keyword.value);
     case RtfAction::Destination:
         return OnDestination(static_cast<RtfDestination>(keyword.value));
     case RtfAction::Hex:
@@ -384,6 +387,13 @@ void CQelRtfReader::OnUnicode(wchar_t unit)
     } else if (InLabelName()) {
         m_labelName += unit;
     }
+}
+
+void CQelRtfReader::OnSymbol(wchar_t unit)
+{
+    // Unlike a Unicode escape it brings no fallback for older readers.
+    if (In(RtfDestination::Text))
+        m_builder.AddUnit(unit, m_state.style);
 }
 
 } // namespace
