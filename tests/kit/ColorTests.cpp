@@ -45,6 +45,12 @@ TEST(KitBitmap, ReusedMemoryIsBlankAndNotKeptForNothing)
     bitmap.Free();
     kept.Free();
     EXPECT_TRUE(isFree(pixels));
+
+    ASSERT_DONE(bitmap.Create(1024, 600, 8));
+    pixels = bitmap.Pixels().data();
+    bitmap.Free();
+    kit::GiveBackSpareMemory();
+    EXPECT_TRUE(isFree(pixels));
 }
 
 TEST(KitBitmap, HasAPaletteUpTo8BitsAndEachCopyItsOwn)
