@@ -4,6 +4,7 @@
 #include "kit/Rows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -73,6 +74,11 @@ Result Bitmap::Allocate(int width, int height, int bitsPerPixel, RowOrder order,
     if (!made.IsAllocated())
         return Result::NoMemory;
     made.m_layout = {width, height, bitsPerPixel, PaddedRowBytes(width, bitsPerPixel), order};
+    if (Failed(CatchNoMemory([&] {
+            made.m_layout.palette.resize(PaletteSize(bitsPerPixel));
+            return Result::Success;
+        })))
+        return Result::NoMemory;
     made.SetPalette(palette.empty() ? StandardPalette(bitsPerPixel) : palette);
     // Saved files and content keys see the padding, and the bits beyond the last pixel of a partial byte.
     if (const auto whole = static_cast<std::size_t>(std::int64_t{width} * bitsPerPixel / 8);
@@ -124,7 +130,13 @@ Result Bitmap::ShareFrom(const Bitmap& source)
     PixelMemory shared = source.m_memory.Share();
     if (!shared.Data())
         return CopyFrom(source);
-    m_layout = source.m_layout;
+    Layout layout;
+    if (Failed(CatchNoMemory([&] {
+            layout = source.m_layout;
+            return Result::Success;
+        })))
+        return Result::NoMemory;
+    m_layout = std::move(layout);
     m_memory = std::move(shared);
     return Result::Success;
 }
@@ -148,17 +160,18 @@ void Bitmap::OwnOrRaise()
 
 Colors Bitmap::Palette() const
 {
-    return Colors(m_layout.palette).first(PaletteSize(BitsPerPixel()));
+    return m_layout.palette;
 }
 
 void Bitmap::SetPalette(Colors palette)
 {
-    decltype(m_layout.palette) entries{};
-    const std::size_t count = std::min(palette.size(), PaletteSize(BitsPerPixel()));
+    // Built apart, since the new entries may be the present ones.
+    std::array<RGBQUAD, 256> entries{};
+    const std::size_t count = std::min(palette.size(), m_layout.palette.size());
     std::ranges::transform(palette.first(count), entries.begin(), [](RGBQUAD color) {
         return RGBQUAD{color.rgbBlue, color.rgbGreen, color.rgbRed, 0};
     });
-    m_layout.palette = entries;
+    std::ranges::copy(Colors(entries).first(m_layout.palette.size()), m_layout.palette.begin());
     m_layout.grey = IsGreyPalette(Palette());
 }
 

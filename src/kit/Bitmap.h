@@ -5,10 +5,10 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace kit {
 
@@ -128,7 +128,9 @@ private:
         RowOrder order = RowOrder::BottomUp;
         Resolution resolution;
         bool grey = false;
-        std::array<RGBQUAD, 256> palette{};
+        /// As many entries as the depth has; none above 8 bits, which most bitmaps have, so they carry no
+        /// room for one.
+        std::vector<RGBQUAD> palette;
     };
 
     std::size_t Offset(int rows) const { return static_cast<std::size_t>(rows) * BytesPerLine(); }

@@ -34,6 +34,7 @@ public:
     }
 
     void Give(void* block) { Release(m_spare.exchange(block)); }
+    void GiveBack() { Release(m_spare.exchange(nullptr)); }
 
 private:
     static bool IsRightFor(void* block, std::size_t size)
@@ -113,6 +114,11 @@ void PixelMemory::Release() noexcept
         largeBlocks.Give(head);
     else
         HeapFree(GetProcessHeap(), 0, head);
+}
+
+void GiveBackSpareMemory()
+{
+    largeBlocks.GiveBack();
 }
 
 } // namespace kit

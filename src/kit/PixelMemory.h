@@ -58,4 +58,8 @@ private:
     BYTE* m_data = nullptr;
 };
 
+/// Gives back the large block that was freed last and is kept for the next request of its size, for a caller
+/// whose block served a passing step.
+void GiveBackSpareMemory();
+
 } // namespace kit

@@ -65,13 +65,13 @@ TEST(HandleAdjust, AppliesOnlyWhatTheBlockHolds)
 {
     Handle image = Noise(5, 5, 8);
     const Colors before = PixelsOf(image);
-    qel::CQelBitmapAdjustments block{.all = kInverse, .brightness = NAN};
+    qel::CQelBitmapAdjustments block{.brightness = NAN};
     EXPECT_TRUE(block.IsNeutral());
     image.ApplyAdjustments(block);
     EXPECT_EQ(PixelsOf(image), before);
 
     // The tables come first: the other way round all would be black.
-    block.tablesPresent = true;
+    block.tables = std::make_shared<qel::CQelToneTables>(qel::CQelToneTables{.all = kInverse});
     block.brightness = 1;
     image.ApplyAdjustments(block);
     EXPECT_EQ(image.GetBitsPerPixel(), 24);

@@ -2,6 +2,9 @@
 #include "kit/Status.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
+#include <vector>
 
 namespace test {
 namespace {
@@ -42,6 +45,46 @@ TEST(KitBitmap, ReusedMemoryIsBlankAndNotKeptForNothing)
     bitmap.Free();
     kept.Free();
     EXPECT_TRUE(isFree(pixels));
+
+    ASSERT_DONE(bitmap.Create(1024, 600, 8));
+    pixels = bitmap.Pixels().data();
+    bitmap.Free();
+    kit::GiveBackSpareMemory();
+    EXPECT_TRUE(isFree(pixels));
+}
+
+TEST(KitBitmap, HasAPaletteUpTo8BitsAndEachCopyItsOwn)
+{
+    for (const auto& [bits, entries] :
+         {std::pair{1, 2u}, {4, 16u}, {8, 256u}, {16, 0u}, {24, 0u}, {32, 0u}, {48, 0u}, {64, 0u}}) {
+        Bitmap bitmap;
+        ASSERT_DONE(bitmap.Create(3, 2, bits));
+        EXPECT_EQ(bitmap.Palette().size(), entries) << bits;
+    }
+    const auto valuesOf = [](kit::Colors colors) {
+        std::vector<DWORD> values;
+        std::ranges::transform(colors, std::back_inserter(values),
+                               [](RGBQUAD color) { return std::bit_cast<DWORD>(color); });
+        return values;
+    };
+    // Missing entries are black, and the fourth byte of each is 0.
+    const RGBQUAD colors[] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    Bitmap original;
+    ASSERT_DONE(original.Create(3, 2, 4, kit::RowOrder::BottomUp, colors));
+    std::vector<DWORD> expected(16);
+    expected[0] = 0x030201;
+    expected[1] = 0x070605;
+    EXPECT_EQ(valuesOf(original.Palette()), expected);
+
+    Bitmap copy;
+    ASSERT_DONE(copy.ShareFrom(original));
+    const RGBQUAD grey[] = {{9, 9, 9, 0}};
+    copy.SetPalette(grey);
+    original.SetPalette(original.Palette());
+    EXPECT_EQ(valuesOf(original.Palette()), expected);
+    std::vector<DWORD> changed(16);
+    changed[0] = 0x090909;
+    EXPECT_EQ(valuesOf(copy.Palette()), changed);
 }
 
 TEST(KitOperations, NeedABitmapAndLeaveItWholeWhenCancelled)

@@ -81,8 +81,8 @@ void CQelBitmapHandle::UnsharpMask(int size, int amount)
 
 void CQelBitmapHandle::ApplyAdjustments(const CQelBitmapAdjustments& adjustments)
 {
-    if (adjustments.tablesPresent)
-        ApplyLUT(adjustments.red, adjustments.green, adjustments.blue, &adjustments.all);
+    if (const CQelToneTables* tables = adjustments.tables.get())
+        ApplyLUT(tables->red, tables->green, tables->blue, &tables->all);
     if (adjustments.HasBrightnessOrContrast())
         BrightnessContrast(adjustments.brightness, adjustments.contrast);
     if (adjustments.HasSaturation())

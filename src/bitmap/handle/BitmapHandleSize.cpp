@@ -82,9 +82,14 @@ void CQelBitmapHandle::DraftFrom(CQelBitmapHandle& source, std::uint32_t bytes, 
     if (bytes == 0 || !source.IsSourcePending())
         return ResizeToMemorySize(source, bytes, bitsPerPixel);
     const SIZE size = SizeForMemory(source, bytes);
-    CQelBitmapHandle reduced;
-    reduced.Check(source.DecodeInto(reduced.m_bitmap, size));
-    Resize(reduced, size.cx, size.cy, bitsPerPixel);
+    {
+        CQelBitmapHandle reduced;
+        reduced.Check(source.DecodeInto(reduced.m_bitmap, size));
+        Resize(reduced, size.cx, size.cy, bitsPerPixel);
+    }
+    // The reduced picture is needed only until the draft is made. Kept for the next request of its size, it
+    // would cost a host that holds an album of drafts twice a draft for as long as it runs.
+    kit::GiveBackSpareMemory();
 }
 
 void CQelBitmapHandle::ResampleToMemorySize(CQelBitmapHandle& source, std::uint32_t bytes)

@@ -3,7 +3,7 @@
 #include "bitmap/object/MaskSettings.h"
 #include "bitmap/tasks/BitmapTask.h"
 
-#include <deque>
+#include <list>
 #include <optional>
 
 namespace qel {
@@ -93,7 +93,8 @@ private:
 
     MaskedImage m_final;
     MaskedImage m_draft;
-    std::deque<SharedTask> m_tasks;
+    /// A list, since most bitmaps never have a task, and an empty list takes no memory of its own.
+    std::list<SharedTask> m_tasks;
     bool m_suspended = false;
     bool m_runningTask = false;
 };

@@ -39,12 +39,14 @@ CQelToneTable TableAt(const BYTE* levels)
 void Compose(CQelBitmapAdjustments& adjustments, const LookupTables& tables)
 {
     // Tables that are not present are identities.
-    adjustments.tablesPresent = true;
-    adjustments.red *= tables.red;
-    adjustments.green *= tables.green;
-    adjustments.blue *= tables.blue;
+    auto composed =
+        std::make_shared<CQelToneTables>(adjustments.tables ? *adjustments.tables : CQelToneTables());
+    composed->red *= tables.red;
+    composed->green *= tables.green;
+    composed->blue *= tables.blue;
     if (tables.all)
-        adjustments.all *= *tables.all;
+        composed->all *= *tables.all;
+    adjustments.tables = std::move(composed);
 }
 
 SAFEARRAY& TwoDimensionalArray(const VARIANT& value)

@@ -83,9 +83,9 @@ void CQelBitmapMaskSettings::Read(CQelArchive& archive)
 
 void WriteAdjustments(CQelArchive& archive, const CQelBitmapAdjustments& adjustments)
 {
-    archive << adjustments.settings << adjustments.tablesPresent;
-    if (adjustments.tablesPresent) {
-        for (const auto* table : {&adjustments.red, &adjustments.green, &adjustments.blue, &adjustments.all})
+    archive << adjustments.settings << (adjustments.tables != nullptr);
+    if (const CQelToneTables* tables = adjustments.tables.get()) {
+        for (const auto* table : {&tables->red, &tables->green, &tables->blue, &tables->all})
             archive.WriteBlock(table->Levels());
     }
     archive << adjustments.brightness << adjustments.contrast << adjustments.saturation;
@@ -94,10 +94,13 @@ void WriteAdjustments(CQelArchive& archive, const CQelBitmapAdjustments& adjustm
 void ReadAdjustments(CQelArchive& archive, CQelBitmapAdjustments& adjustments)
 {
     adjustments = {};
-    archive >> adjustments.settings >> adjustments.tablesPresent;
-    if (adjustments.tablesPresent) {
-        for (auto* table : {&adjustments.red, &adjustments.green, &adjustments.blue, &adjustments.all})
+    bool tablesPresent = false;
+    archive >> adjustments.settings >> tablesPresent;
+    if (tablesPresent) {
+        auto tables = std::make_shared<CQelToneTables>();
+        for (auto* table : {&tables->red, &tables->green, &tables->blue, &tables->all})
             ReadTable(archive, *table);
+        adjustments.tables = std::move(tables);
     }
     archive >> adjustments.brightness >> adjustments.contrast >> adjustments.saturation;
 }
