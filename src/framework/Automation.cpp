@@ -1,7 +1,6 @@
 #include "framework/Automation.h"
 
 #include "framework/ComError.h"
-#include "framework/Strings.h"
 
 #include <new>
 
@@ -17,7 +16,14 @@ Bstr MakeBstr(std::wstring_view text)
 
 Bstr MakeBstr(std::string_view text)
 {
-    return MakeBstr(ToWide(text));
+    // Straight into the string handed out: a text's PDF path can take tens of megabytes, which a 32-bit host
+    // cannot spare twice.
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), text.size(), nullptr, 0);
+    Bstr result(SysAllocStringLen(nullptr, size));
+    if (!result)
+        throw std::bad_alloc();
+    MultiByteToWideChar(CP_ACP, 0, text.data(), text.size(), result.Get(), size);
+    return result;
 }
 
 Variant::Variant(const VARIANT& value) : Variant()
