@@ -2,7 +2,8 @@
 // fuzz run <target|all> <seed> <first input> <last input> [seconds]
 // fuzz write <target> <seed> <input ...>  a campaign's inputs, as files named as a finding's are
 // fuzz replay <file ...>      a file's name begins with its target's, up to a dot
-// fuzz try <target> <file ...> other programs' files, as inputs of a target
+// fuzz try <target> <file ...> other programs' files, as inputs of a target; a folder gives those below it
+//                              that are named as files of the target's format
 // fuzz plant <fault>
 
 #include "driver/GuardedHeap.h"
@@ -14,7 +15,9 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 
@@ -117,6 +120,28 @@ void Replay(const std::string& path, const Target& target)
     std::printf("%s: %s\n", name.c_str(), loaded ? "loaded" : "refused");
 }
 
+/// The file, or the files below the folder whose extension names the target, in order.
+std::vector<std::string> FilesOf(const Target& target, const std::string& path)
+{
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(path))
+        return {path};
+    // As other programs name them.
+    const auto named = [&](std::string extension) {
+        std::ranges::transform(extension, extension.begin(), [](char c) { return std::tolower(c); });
+        return extension == "." + std::string(target.name) ||
+               (target.name == "jpeg" && extension == ".jpg") ||
+               (target.name == "tiff" && extension == ".tif");
+    };
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
+        if (entry.is_regular_file() && named(entry.path().extension().string()))
+            files.push_back(entry.path().string());
+    }
+    std::ranges::sort(files);
+    return files;
+}
+
 void Execute(std::string_view command, Arguments arguments)
 {
     StartWatchdog(command == "plant"                        ? 2
@@ -137,8 +162,12 @@ void Execute(std::string_view command, Arguments arguments)
             Replay(path, TargetNamed(name.substr(0, name.find('.'))));
         }
     } else if (command == "try" && arguments.size() >= 2) {
-        for (const std::string& path : arguments.subspan(1))
-            Replay(path, TargetNamed(arguments[0]));
+        const Target& target = TargetNamed(arguments[0]);
+        AllowLargerPixels();
+        for (const std::string& argument : arguments.subspan(1)) {
+            for (const std::string& path : FilesOf(target, argument))
+                Replay(path, target);
+        }
     } else if (command == "plant" && arguments.size() == 1) {
         Plant(arguments[0]);
     } else {
