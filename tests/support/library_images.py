@@ -3,15 +3,19 @@ the codec libraries, which set-up unpacks into <sources>. Many programs wrote th
 damaged on purpose.
 
 index.txt has a line for each file: its path under <sources>, then "refused" and the reason, or "opaque" or
-"transparent". <n>.ppm holds its colours, and <n>.pgm the opacity of a transparent one, n being the line's number
-from 0. They are given as the module hands them out, 8 bits to a sample:
+"transparent", Pillow's name of the format and the resolution in dots per inch ("0 0" when the file gives none).
+<n>.ppm holds its colours, and <n>.pgm the opacity of a transparent one, n being the line's number from 0. They are
+given as the module hands them out, 8 bits to a sample:
 
 - grey and palette images in colour, transparency as an opacity of 0 to 255 (255 where a file has none);
 - what Pillow reads, except where Pillow keeps fewer bits than the module: the 16-bit samples of PNG files are read
   by this script's own decoder and those of TIFF files by tifffile, and each becomes the nearest 8-bit level,
   s × 255 / 65535 rounded. Pillow keeps the high byte, or clips grey at 255;
 - neither gamma nor colour profiles applied, as the module applies neither;
-- of an animation, the first frame.
+- of an animation, the first frame;
+- a resolution only where the file gives one in inches or centimetres, in whole dots per inch: PNG's pHYs, BMP's
+  header, JFIF's density, and TIFF's resolution, whose unit is an inch unless it says otherwise. Exif's resolution
+  is not modelled, so a JPEG file with an Exif block has none here ("- -").
 
 Where the module's rules for PNG differ from Pillow's, the file is first read by them: one that ends before its
 last chunk is whole, or whose critical chunk fails its checksum, is refused; an ancillary chunk that fails its
@@ -190,27 +194,80 @@ def from_tiff(path):
     return colour.astype(numpy.uint8), alpha.astype(numpy.uint8)
 
 
+def chunk(file, kind):
+    """The body of a PNG file's first chunk of that kind, or None."""
+    position = 8
+    while position + 8 <= len(file):
+        length, name = struct.unpack(">I4s", file[position : position + 8])
+        if name == kind:
+            return file[position + 8 : position + 8 + length]
+        position += 12 + length
+    return None
+
+
+def whole(value):
+    """Rounded half away from zero, as the module rounds."""
+    return int(value + 0.5)
+
+
+def resolution(file, picture):
+    """In dots per inch, as the module gives it; (0, 0) when the file gives none."""
+    x = y = 0
+    if picture.format == "PNG":
+        body = chunk(file, b"pHYs")
+        if body and len(body) == 9 and body[8] == 1:
+            x, y = (whole(d * 254 / 10000) for d in struct.unpack(">II", body[:8]))
+    elif picture.format == "BMP":
+        x, y = (whole(d * 254 / 10000) for d in struct.unpack("<ii", file[38:46]))
+    elif picture.format == "JPEG":
+        if b"Exif\0\0" in file[: file.find(b"\xff\xda")]:
+            return "-", "-"
+        if picture.info.get("jfif_unit") in (1, 2):
+            scale = 2.54 if picture.info["jfif_unit"] == 2 else 1
+            x, y = (whole(d * scale) for d in picture.info["jfif_density"])
+    elif picture.format == "TIFF":
+        unit = picture.tag_v2.get(296, 2)
+        if unit in (2, 3) and 282 in picture.tag_v2 and 283 in picture.tag_v2:
+            scale = 2.54 if unit == 3 else 1
+            x, y = whole(float(picture.tag_v2[282]) * scale), whole(float(picture.tag_v2[283]) * scale)
+    return (x, y) if x > 0 and y > 0 else (0, 0)
+
+
+def tiff_resolution(path):
+    import tifffile
+
+    with tifffile.TiffFile(path) as tiff:
+        tags = tiff.pages[0].tags
+        unit = tags["ResolutionUnit"].value if "ResolutionUnit" in tags else 2
+        if unit not in (2, 3) or "XResolution" not in tags or "YResolution" not in tags:
+            return 0, 0
+        scale = 2.54 if unit == 3 else 1
+        x, y = (whole(tags[name].value[0] / tags[name].value[1] * scale) for name in ("XResolution", "YResolution"))
+    return (x, y) if x > 0 and y > 0 else (0, 0)
+
+
 def read(path):
     """The colours and the opacity of the file's first picture, as the module hands them out."""
-    file = path.read_bytes()
+    original = file = path.read_bytes()
     if file.startswith(b"\x89PNG"):
         file = png_as_read(file)
-        if file[24] == 16:
-            return from_png16(file)
     try:
         picture = Image.open(io.BytesIO(file))
         picture.load()
     except Exception:
-        if file[:4] in (b"II*\0", b"MM\0*"):
-            return from_tiff(path)
-        raise
+        if file[:4] not in (b"II*\0", b"MM\0*"):
+            raise
+        return (*from_tiff(path), "TIFF", tiff_resolution(path))
+    details = picture.format, resolution(original, picture)
+    if picture.format == "PNG" and file[24] == 16:
+        return (*from_png16(file), *details)
     if picture.format == "TIFF" and 16 in (picture.tag_v2.get(258) or ()):
-        return from_tiff(path)
+        return (*from_tiff(path), *details)
     colour = numpy.asarray(picture.convert("RGB"))
     alpha = grey_key_alpha(file, picture) if picture.format == "PNG" else None
     if alpha is None:
         alpha = numpy.asarray(picture.convert("RGBA"))[..., 3]
-    return colour, alpha
+    return colour, alpha, *details
 
 
 def main(sources, folder):
@@ -220,7 +277,7 @@ def main(sources, folder):
     for number, path in enumerate(files):
         name = path.relative_to(sources).as_posix()
         try:
-            colour, alpha = read(path)
+            colour, alpha, format, (x, y) = read(path)
         except Exception as error:
             # Pillow names the stream that it read.
             reason = " ".join(w for w in str(error).split() if not w.startswith(("<_io.", "object", "at", "0x")))
@@ -229,11 +286,10 @@ def main(sources, folder):
             continue
         height, width = alpha.shape
         (folder / f"{number}.ppm").write_bytes(b"P6 %d %d 255\n" % (width, height) + colour.tobytes())
-        if (alpha == 255).all():
-            lines.append(f"{name} opaque")
-            continue
-        (folder / f"{number}.pgm").write_bytes(b"P5 %d %d 255\n" % (width, height) + alpha.tobytes())
-        lines.append(f"{name} transparent")
+        opaque = (alpha == 255).all()
+        if not opaque:
+            (folder / f"{number}.pgm").write_bytes(b"P5 %d %d 255\n" % (width, height) + alpha.tobytes())
+        lines.append(f"{name} {'opaque' if opaque else 'transparent'} {format} {x} {y}")
     (folder / "index.txt").write_text("".join(line + "\n" for line in lines))
 
 

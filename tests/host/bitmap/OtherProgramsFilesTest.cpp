@@ -4,6 +4,7 @@
 
 #include "Bitmaps.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -154,6 +155,55 @@ std::string Difference(const char* what, const Colors& ours, const Colors& their
            "), " + Hex(ours[first]) + " against " + Hex(theirs[first]);
 }
 
+/// What the other programs read, beside the pixels.
+struct Theirs
+{
+    std::string verdict;
+    std::string format;
+    /// "-" where it is not known.
+    std::string resolution[2];
+};
+
+/// What `IQelBitmapInformation` says of a file that others read; empty when it agrees.
+std::vector<std::string> InformationDifferences(const std::string& path, const Theirs& theirs, SIZE size)
+{
+    // The flag of the kit's file information.
+    constexpr long kHasAlpha = 0x0800;
+    static const std::map<std::string, std::vector<long>> kFormats = {
+        {"BMP", {QelFormatBmp}},
+        {"GIF", {QelFormatGif}},
+        {"JPEG", {QelFormatJpeg, QelFormatExif}},
+        {"PNG", {QelFormatPng}},
+        {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
+    };
+    const auto information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
+    if (const HRESULT result = information->ReadFile(_bstr_t(std::wstring(path.begin(), path.end()).c_str()));
+        FAILED(result))
+        return {"its information fails with error " + std::to_string(KitError(result))};
+    long format = 0, width = 0, height = 0, flags = 0;
+    short x = 0, y = 0;
+    Must(information->GetFormat(&format));
+    Must(information->GetWidth(&width));
+    Must(information->GetHeight(&height));
+    Must(information->GetFlags(&flags));
+    Must(information->GetXResolution(&x));
+    Must(information->GetYResolution(&y));
+    std::vector<std::string> differences;
+    if (width != size.cx || height != size.cy)
+        differences.push_back("its information gives " + std::to_string(width) + " by " +
+                              std::to_string(height));
+    if (!kFormats.contains(theirs.format) || std::ranges::count(kFormats.at(theirs.format), format) == 0)
+        differences.push_back("its information gives format " + std::to_string(format) + " for " +
+                              theirs.format);
+    if (theirs.resolution[0] != "-" &&
+        (std::to_string(x) != theirs.resolution[0] || std::to_string(y) != theirs.resolution[1]))
+        differences.push_back("its information gives " + std::to_string(x) + " by " + std::to_string(y) +
+                              " dots per inch, not " + theirs.resolution[0] + " by " + theirs.resolution[1]);
+    if (theirs.verdict == "transparent" && !(flags & kHasAlpha))
+        differences.push_back("its information has no alpha");
+    return differences;
+}
+
 /// How what the module read differs from what the other programs read; nothing when they agree.
 std::vector<std::string> Differences(const Reading& ours, const std::string& folder, int number,
                                      const std::string& verdict)
@@ -202,9 +252,14 @@ TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
     int number = 0;
     for (std::string line; std::getline(lines, line); ++number) {
         std::istringstream fields(line);
-        std::string file, verdict, reason;
-        fields >> file >> verdict;
-        std::getline(fields, reason);
+        std::string file, reason;
+        Theirs theirs;
+        fields >> file >> theirs.verdict;
+        if (theirs.verdict == "refused")
+            std::getline(fields, reason);
+        else
+            fields >> theirs.format >> theirs.resolution[0] >> theirs.resolution[1];
+        const std::string& verdict = theirs.verdict;
         const Reading ours = ReadFile(sources + '/' + file);
         const Reading fromStream = ReadStream(sources + '/' + file);
         std::vector<std::string> differences;
@@ -216,6 +271,10 @@ TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
                                       std::to_string(ours.result));
         } else {
             differences = Differences(ours, folder, number, verdict);
+            if (SUCCEEDED(ours.result)) {
+                const auto more = InformationDifferences(sources + '/' + file, theirs, ours.size);
+                differences.insert(differences.end(), more.begin(), more.end());
+            }
         }
         if (ours.result != fromStream.result || ours.error != fromStream.error ||
             ours.colors != fromStream.colors || ours.opacity != fromStream.opacity)
