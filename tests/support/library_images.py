@@ -4,8 +4,8 @@ damaged on purpose.
 
 index.txt has a line for each file: its path under <sources>, then "refused" and the reason, or "opaque" or
 "transparent", Pillow's name of the format and the resolution in dots per inch ("0 0" when the file gives none).
-<n>.ppm holds its colours, and <n>.pgm the opacity of a transparent one, n being the line's number from 0. They are
-given as the module hands them out, 8 bits to a sample:
+<n>.ppm holds its colours (in PGM's form when they are grey), and <n>.pgm the opacity of a transparent one, n being
+the line's number from 0. They are given as the module hands them out, 8 bits to a sample:
 
 - grey and palette images in colour, transparency as an opacity of 0 to 255 (255 where a file has none);
 - what Pillow reads, except where Pillow keeps fewer bits than the module: the 16-bit samples of PNG files are read
@@ -285,7 +285,11 @@ def main(sources, folder):
             lines.append(f"{name} refused {reason}")
             continue
         height, width = alpha.shape
-        (folder / f"{number}.ppm").write_bytes(b"P6 %d %d 255\n" % (width, height) + colour.tobytes())
+        # A grey picture takes a third of the room as a PGM file, under the same name.
+        grey = (colour == colour[..., :1]).all()
+        samples = colour[..., 0] if grey else colour
+        magic = b"P5" if grey else b"P6"
+        (folder / f"{number}.ppm").write_bytes(magic + b" %d %d 255\n" % (width, height) + samples.tobytes())
         opaque = (alpha == 255).all()
         if not opaque:
             (folder / f"{number}.pgm").write_bytes(b"P5 %d %d 255\n" % (width, height) + alpha.tobytes())
