@@ -12,14 +12,15 @@ the line's number from 0. They are given as the module hands them out, 8 bits to
   by this script's own decoder and those of TIFF files by tifffile, and each becomes the nearest 8-bit level,
   s × 255 / 65535 rounded. Pillow keeps the high byte, or clips grey at 255;
 - neither gamma nor colour profiles applied, as the module applies neither;
-- of an animation, the first frame;
+- of an animation, the first frame, with the background entry around it where it leaves the screen bare and has no
+  transparent entry, as the module reads it and Pillow does not;
 - a resolution only where the file gives one in inches or centimetres, in whole dots per inch: PNG's pHYs, BMP's
   header, JFIF's density, and TIFF's resolution, whose unit is an inch unless it says otherwise. Exif's resolution
   is not modelled, so a JPEG file with an Exif block has none here ("- -").
 
-Where the module's rules for PNG differ from Pillow's, the file is first read by them: one that ends before its
-last chunk is whole, or whose critical chunk fails its checksum, is refused; an ancillary chunk that fails its
-checksum is left out, as are all that the pixels do not need, since Pillow cannot read some that are empty; the
+Where the module's rules for PNG differ from Pillow's, the file is first read by them: one that ends before its last
+chunk is whole, or whose critical chunk fails its checksum or is unknown, is refused; an ancillary chunk that fails
+its checksum is left out, as are all that the pixels do not need, since Pillow cannot read some that are empty; the
 checksum of the compressed pixels is not checked, since the chunks' own cover the same bytes. A grey transparent
 level below 8 bits is that of the file, which Pillow compares with its widened levels. A TIFF file that Pillow
 cannot read is read by tifffile, unless its samples are other than unsigned integers, which the module refuses;
@@ -126,9 +127,12 @@ def png_as_read(file):
         if end > len(file):
             raise Refused(f"it ends inside its {kind.decode('latin-1')} chunk")
         body = file[position + 8 : end - 4]
+        critical = kind[0] & 0x20 == 0
         if struct.unpack(">I", file[end - 4 : end])[0] != zlib.crc32(kind + body):
-            if kind[0] & 0x20 == 0:
+            if critical:
                 raise Refused(f"its {kind.decode('latin-1')} chunk fails its checksum")
+        elif critical and kind not in PIXEL_CHUNKS:
+            raise Refused(f"its critical chunk {kind.decode('latin-1')} is unknown")
         elif kind == b"IDAT":
             data += body
         elif kind in PIXEL_CHUNKS:
@@ -233,6 +237,35 @@ def resolution(file, picture):
     return (x, y) if x > 0 and y > 0 else (0, 0)
 
 
+def gif_frame(file):
+    """The first frame's place (left, top, width, height) and whether a transparent entry comes before it."""
+    position = 13 + (3 << (file[10] & 7) + 1 if file[10] & 0x80 else 0)
+    transparent = False
+    while position < len(file) and file[position] == 0x21:
+        label, position = file[position + 1], position + 2
+        if label == 0xF9 and file[position] >= 4:
+            transparent = bool(file[position + 1] & 1)
+        while file[position]:
+            position += file[position] + 1
+        position += 1
+    return struct.unpack("<HHHH", file[position + 1 : position + 9]), transparent
+
+
+def gif_background(file, picture, colour):
+    """Around a first frame that leaves part of the screen bare, the module puts the background entry, or the
+    transparent one; Pillow fills it otherwise."""
+    (left, top, width, height), transparent = gif_frame(file)
+    if transparent:
+        return colour
+    entry = file[11]
+    filled = numpy.array(picture.getpalette()[3 * entry : 3 * entry + 3] or [0, 0, 0], numpy.uint8)
+    colour = colour.copy()
+    bare = numpy.ones(colour.shape[:2], bool)
+    bare[top : top + height, left : left + width] = False
+    colour[bare] = filled
+    return colour
+
+
 def tiff_resolution(path):
     import tifffile
 
@@ -264,6 +297,8 @@ def read(path):
     if picture.format == "TIFF" and 16 in (picture.tag_v2.get(258) or ()):
         return (*from_tiff(path), *details)
     colour = numpy.asarray(picture.convert("RGB"))
+    if picture.format == "GIF":
+        colour = gif_background(file, picture, colour)
     alpha = grey_key_alpha(file, picture) if picture.format == "PNG" else None
     if alpha is None:
         alpha = numpy.asarray(picture.convert("RGBA"))[..., 3]
