@@ -2,7 +2,8 @@
 // fuzz run <target|all> <seed> <first input> <last input> [seconds]
 // fuzz write <target> <seed> <input ...>  a campaign's inputs, as files named as a finding's are
 // fuzz replay <file ...>      a file's name begins with its target's, up to a dot
-// fuzz try <target> <file ...> other programs' files, as inputs of a target
+// fuzz try <target> <file ...> other programs' files, as inputs of a target; a folder gives those below it
+//                              that are named as files of the target's format, each whole and cut in half
 // fuzz plant <fault>
 
 #include "driver/GuardedHeap.h"
@@ -14,7 +15,9 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 
@@ -104,17 +107,48 @@ void Write(const Target& target, Arguments arguments)
 
 /// Behind its target's seeds, as in the campaign that found it: some faults of the system need the state
 /// that those leave.
-void Replay(const std::string& path, const Target& target)
+void Replay(const std::string& name, const Bytes& input, const Target& target)
 {
     static std::set<std::string_view> seeded;
-    const std::string name = path.substr(path.find_last_of("/\\") + 1);
-    const Bytes input = test::ReadFileBytes(path);
-    if (input.empty())
-        throw std::runtime_error("nothing to read in " + path);
     if (seeded.insert(target.name).second)
         CheckedSeeds(target);
     const bool loaded = RunOne(target, name, input);
     std::printf("%s: %s\n", name.c_str(), loaded ? "loaded" : "refused");
+}
+
+Bytes InputOf(const std::string& path)
+{
+    Bytes input = test::ReadFileBytes(path);
+    if (input.empty())
+        throw std::runtime_error("nothing to read in " + path);
+    return input;
+}
+
+std::string NameOf(const std::string& path)
+{
+    return path.substr(path.find_last_of("/\\") + 1);
+}
+
+/// The file, or the files below the folder whose extension names the target, in order.
+std::vector<std::string> FilesOf(const Target& target, const std::string& path)
+{
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(path))
+        return {path};
+    // As other programs name them.
+    const auto named = [&](std::string extension) {
+        std::ranges::transform(extension, extension.begin(), [](char c) { return std::tolower(c); });
+        return extension == "." + std::string(target.name) ||
+               (target.name == "jpeg" && extension == ".jpg") ||
+               (target.name == "tiff" && extension == ".tif");
+    };
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
+        if (entry.is_regular_file() && named(entry.path().extension().string()))
+            files.push_back(entry.path().string());
+    }
+    std::ranges::sort(files);
+    return files;
 }
 
 void Execute(std::string_view command, Arguments arguments)
@@ -133,12 +167,24 @@ void Execute(std::string_view command, Arguments arguments)
         Write(TargetNamed(arguments[0]), arguments.subspan(1));
     } else if (command == "replay") {
         for (const std::string& path : arguments) {
-            const std::string name = path.substr(path.find_last_of("/\\") + 1);
-            Replay(path, TargetNamed(name.substr(0, name.find('.'))));
+            const std::string name = NameOf(path);
+            Replay(name, InputOf(path), TargetNamed(name.substr(0, name.find('.'))));
         }
     } else if (command == "try" && arguments.size() >= 2) {
-        for (const std::string& path : arguments.subspan(1))
-            Replay(path, TargetNamed(arguments[0]));
+        const Target& target = TargetNamed(arguments[0]);
+        AllowLargerPixels();
+        for (const std::string& argument : arguments.subspan(1)) {
+            const bool folder = std::filesystem::is_directory(argument);
+            for (const std::string& path : FilesOf(target, argument)) {
+                Bytes input = InputOf(path);
+                Replay(NameOf(path), input, target);
+                // Files cut short are the commonest damage there is.
+                if (folder && input.size() > 1) {
+                    input.resize(input.size() / 2);
+                    Replay(NameOf(path) + " cut in half", input, target);
+                }
+            }
+        }
     } else if (command == "plant" && arguments.size() == 1) {
         Plant(arguments[0]);
     } else {

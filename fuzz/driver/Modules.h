@@ -50,6 +50,10 @@ std::span<const Module> Modules();
 /// registry.
 void RedirectImports();
 
+/// Raises the cap on pixel memory for whole files of other programs, whose pictures are as large as they
+/// declare.
+void AllowLargerPixels();
+
 /// Makes the identities that the server hands out from now on the same in every run.
 void RestartIdentities(unsigned long first);
 

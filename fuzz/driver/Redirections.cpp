@@ -14,6 +14,10 @@ namespace {
 /// A few bytes may rightly declare a huge picture. Refusing its pixels keeps every input cheap, and tries the
 /// paths that running out of memory takes.
 constexpr std::size_t kMostPixelBytes = 128 * 1024;
+/// Enough for the widened pages of a fax.
+constexpr std::size_t kMostPixelBytesOfWholeFiles = 32 << 20;
+
+std::size_t g_mostPixelBytes = kMostPixelBytes;
 
 unsigned long g_nextIdentity;
 
@@ -44,7 +48,7 @@ void* Realloc(void* block, std::size_t size)
 
 void* WINAPI AllocatePixels(HANDLE, DWORD, SIZE_T size)
 {
-    return size <= kMostPixelBytes ? Calloc(size, 1) : nullptr;
+    return size <= g_mostPixelBytes ? Calloc(size, 1) : nullptr;
 }
 
 BOOL WINAPI FreePixels(HANDLE, DWORD, void* block)
@@ -53,16 +57,26 @@ BOOL WINAPI FreePixels(HANDLE, DWORD, void* block)
     return TRUE;
 }
 
-void* WINAPI RefuseLargePixels(void*, SIZE_T, DWORD, DWORD)
+/// Large pixel blocks come from the guarded heap too, but only under the raised cap: below the plain one none
+/// is asked for.
+void* WINAPI AllocateLargePixels(void*, SIZE_T size, DWORD, DWORD)
 {
-    return nullptr;
+    return size <= g_mostPixelBytes ? Calloc(size, 1) : nullptr;
+}
+
+BOOL WINAPI FreeLargePixels(void* block, SIZE_T size, DWORD type)
+{
+    if (!heap::Owns(block))
+        return VirtualFree(block, size, type);
+    heap::Free(block);
+    return TRUE;
 }
 
 HBITMAP WINAPI CreateSmallSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE file,
                                   DWORD offset)
 {
     const BITMAPINFOHEADER& header = info->bmiHeader;
-    if (std::abs(double(header.biWidth) * header.biHeight) * header.biBitCount / CHAR_BIT > kMostPixelBytes)
+    if (std::abs(double(header.biWidth) * header.biHeight) * header.biBitCount / CHAR_BIT > g_mostPixelBytes)
         return nullptr;
     return CreateDIBSection(dc, info, usage, bits, file, offset);
 }
@@ -108,12 +122,18 @@ void RedirectImports()
     const Module& server = Modules().front();
     server.Redirect("HeapAlloc", AllocatePixels);
     server.Redirect("HeapFree", FreePixels);
-    server.Redirect("VirtualAlloc", RefuseLargePixels);
+    server.Redirect("VirtualAlloc", AllocateLargePixels);
+    server.Redirect("VirtualFree", FreeLargePixels);
     server.Redirect("CreateDIBSection", CreateSmallSection);
     server.Redirect("Sleep", SkipPause);
     server.Redirect("CoCreateGuid", CreateIdentity);
     server.Redirect("CoCreateInstance", CreateOwnObject);
     Module(nullptr).Redirect("CoCreateInstance", CreateOwnObject);
+}
+
+void AllowLargerPixels()
+{
+    g_mostPixelBytes = kMostPixelBytesOfWholeFiles;
 }
 
 void RestartIdentities(unsigned long first)

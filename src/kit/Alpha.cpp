@@ -10,14 +10,16 @@ namespace {
 
 constexpr BYTE kOpaque = 255;
 
-// Alpha ends a pixel, so at both depths its highest byte is the pixel's last. A 16-bit sample is made from
-// a byte by writing that byte twice.
+// Alpha ends a pixel. A 16-bit sample narrows to its nearest level, as the colours do when the depth changes,
+// and is made from a byte by writing that byte twice.
 
 void ReadAlphaRow(const BYTE* row, int bitsPerPixel, BYTE* levels, int width)
 {
-    const int bytes = bitsPerPixel / 8;
-    for (int x = 0; x < width; ++x)
-        levels[x] = HasAlpha(bitsPerPixel) ? row[(x + 1) * bytes - 1] : kOpaque;
+    for (int x = 0; x < width; ++x) {
+        levels[x] = bitsPerPixel == 64   ? NarrowSample(Load<WORD>(row + x * 8 + 6))
+                    : bitsPerPixel == 32 ? row[x * 4 + 3]
+                                         : kOpaque;
+    }
 }
 
 void WriteAlphaRow(const BYTE* levels, BYTE* row, int bitsPerPixel, int width)

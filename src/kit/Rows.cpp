@@ -18,19 +18,9 @@ struct WideColor
     unsigned blue, green, red, alpha;
 };
 
-constexpr unsigned Widen(BYTE sample)
-{
-    return sample * 257u;
-}
-
-constexpr BYTE Narrow(unsigned sample)
-{
-    return static_cast<BYTE>((sample * 255 + 32895) >> 16);
-}
-
 constexpr unsigned WidenFiveBits(unsigned bits)
 {
-    return Widen(static_cast<BYTE>(bits << 3 | bits >> 2));
+    return WidenSample(static_cast<BYTE>(bits << 3 | bits >> 2));
 }
 
 constexpr unsigned NarrowToFiveBits(unsigned sample)
@@ -44,13 +34,14 @@ WideColor ReadColor(const BYTE* row, int x, Colors palette)
     const BYTE* pixel = row + x * (kBits / 8);
     if constexpr (kBits <= 8) {
         const RGBQUAD color = palette[GetIndex(row, kBits, x)];
-        return {Widen(color.rgbBlue), Widen(color.rgbGreen), Widen(color.rgbRed), kOpaque};
+        return {WidenSample(color.rgbBlue), WidenSample(color.rgbGreen), WidenSample(color.rgbRed), kOpaque};
     } else if constexpr (kBits == 16) {
         const unsigned bits = Load<WORD>(pixel);
         return {WidenFiveBits(bits & 31), WidenFiveBits(bits >> 5 & 31), WidenFiveBits(bits >> 10 & 31),
                 kOpaque};
     } else if constexpr (kBits <= 32) {
-        return {Widen(pixel[0]), Widen(pixel[1]), Widen(pixel[2]), kBits == 32 ? Widen(pixel[3]) : kOpaque};
+        return {WidenSample(pixel[0]), WidenSample(pixel[1]), WidenSample(pixel[2]),
+                kBits == 32 ? WidenSample(pixel[3]) : kOpaque};
     } else {
         const auto sample = [pixel](int i) -> unsigned { return Load<WORD>(pixel + 2 * i); };
         return {sample(0), sample(1), sample(2), kBits == 64 ? sample(3) : kOpaque};
@@ -63,16 +54,17 @@ void WriteColor(BYTE* row, int x, const WideColor& color)
 {
     BYTE* pixel = row + x * (kBits / 8);
     if constexpr (kBits <= 8) {
-        *pixel = static_cast<BYTE>(Luma(Narrow(color.red), Narrow(color.green), Narrow(color.blue)));
+        *pixel = static_cast<BYTE>(
+            Luma(NarrowSample(color.red), NarrowSample(color.green), NarrowSample(color.blue)));
     } else if constexpr (kBits == 16) {
         Store(pixel, static_cast<WORD>(NarrowToFiveBits(color.blue) | NarrowToFiveBits(color.green) << 5 |
                                        NarrowToFiveBits(color.red) << 10));
     } else if constexpr (kBits <= 32) {
-        pixel[0] = Narrow(color.blue);
-        pixel[1] = Narrow(color.green);
-        pixel[2] = Narrow(color.red);
+        pixel[0] = NarrowSample(color.blue);
+        pixel[1] = NarrowSample(color.green);
+        pixel[2] = NarrowSample(color.red);
         if constexpr (kBits == 32)
-            pixel[3] = Narrow(color.alpha);
+            pixel[3] = NarrowSample(color.alpha);
     } else {
         Store(pixel, static_cast<WORD>(color.blue));
         Store(pixel + 2, static_cast<WORD>(color.green));

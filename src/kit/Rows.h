@@ -25,6 +25,18 @@ constexpr bool HasAlpha(int bitsPerPixel)
     return bitsPerPixel == 32 || bitsPerPixel == 64;
 }
 
+/// A 16-bit sample as the nearest 8-bit level, s × 255 / 65535 rounded. Every change of depth narrows so.
+constexpr BYTE NarrowSample(unsigned sample)
+{
+    return static_cast<BYTE>((sample * 255 + 32895) >> 16);
+}
+
+/// An 8-bit level as the 16-bit sample that narrows to it again: the byte twice.
+constexpr unsigned WidenSample(BYTE level)
+{
+    return level * 257u;
+}
+
 /// The weights of ITU-R BT.601 as fractions of 2^kLumaShift. They add up to 1, so a grey keeps its level.
 constexpr int kLumaShift = 15;
 constexpr int kLumaRed = 9798;

@@ -1,0 +1,284 @@
+// The image files that come with the sources of the codec libraries, which many programs wrote over the
+// years, read as a host reads them and held against what other programs read in them
+// (tests/support/library_images.py says how, and what counts as the same).
+
+#include "Bitmaps.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+namespace test {
+namespace {
+
+/// The samples of a binary PPM or PGM, one colour to a pixel, and its size.
+Colors NetpbmColors(const Bytes& file, SIZE& size)
+{
+    std::istringstream header(
+        std::string(file.begin(), file.begin() + std::min<std::size_t>(file.size(), 32)));
+    std::string magic;
+    int maximum = 0;
+    header >> magic >> size.cx >> size.cy >> maximum;
+    const std::size_t channels = magic == "P6" ? 3 : 1;
+    Colors colors;
+    for (std::size_t i = static_cast<std::size_t>(header.tellg()) + 1; i + channels <= file.size();
+         i += channels)
+        colors.push_back(channels == 3 ? RGB(file[i], file[i + 1], file[i + 2])
+                                       : RGB(file[i], file[i], file[i]));
+    return colors;
+}
+
+/// Drawing large pictures would take long.
+constexpr LONG kLargestDrawn = 256 * 256;
+
+/// What the module makes of a file.
+struct Reading
+{
+    /// Of the load, or of the first call that needs the pixels.
+    HRESULT result = E_FAIL;
+    int error = 0;
+    SIZE size{};
+    Colors colors;
+    /// 255 less the mask, or all 255 without one.
+    Colors opacity;
+    /// On white and on black.
+    Colors drawn[2];
+};
+
+Reading Read(const Bitmap& bitmap, HRESULT loaded)
+{
+    Reading reading;
+    reading.result = loaded;
+    if (FAILED(loaded)) {
+        reading.error = KitError(loaded);
+        return reading;
+    }
+    Must(bitmap->GetWidth(&reading.size.cx));
+    Must(bitmap->GetHeight(&reading.size.cy));
+    // Without a draft only the header has been read, and a damaged picture fails now.
+    const RECT bounds{0, 0, reading.size.cx, reading.size.cy};
+    _variant_t pixels;
+    if (const HRESULT result = bitmap->GetPixels(&bounds, &pixels); FAILED(result)) {
+        reading.result = result;
+        reading.error = KitError(result);
+        return reading;
+    }
+    reading.colors = PixelsOf(bitmap);
+    reading.opacity = MaskOf(bitmap);
+    if (reading.opacity.empty())
+        reading.opacity.assign(reading.colors.size(), kWhite);
+    else {
+        for (COLORREF& level : reading.opacity)
+            level ^= kWhite;
+    }
+    if (reading.size.cx * reading.size.cy <= kLargestDrawn) {
+        reading.drawn[0] = Drawn(bitmap, kWhite);
+        reading.drawn[1] = Drawn(bitmap, kBlack);
+    }
+    return reading;
+}
+
+/// Without a draft, so that the file is decoded where it lies, and drawn whole.
+Reading ReadFile(const std::string& path)
+{
+    const Bitmap bitmap = NewBitmap();
+    Must(bitmap->SetDraftEnabled(0));
+    // The sources' paths are ASCII.
+    return Read(bitmap, bitmap->LoadFile(_bstr_t(std::wstring(path.begin(), path.end()).c_str()), 0));
+}
+
+/// With a draft, which holds the file's bytes and decodes them in memory.
+Reading ReadStream(const std::string& path)
+{
+    const Bitmap bitmap = NewBitmap();
+    return Read(bitmap, bitmap->LoadFileFromStream(MemoryStream(ReadFileBytes(path)).Get(), 0));
+}
+
+/// The colours laid over a background by their opacity.
+Colors Composed(const Colors& colors, const Colors& opacity, COLORREF background)
+{
+    Colors composed;
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        const int alpha = GetRValue(opacity[i]);
+        const auto blend = [&](int color, int under) {
+            return (color * alpha + under * (255 - alpha) + 127) / 255;
+        };
+        composed.push_back(RGB(blend(GetRValue(colors[i]), GetRValue(background)),
+                               blend(GetGValue(colors[i]), GetGValue(background)),
+                               blend(GetBValue(colors[i]), GetBValue(background))));
+    }
+    return composed;
+}
+
+std::string Hex(COLORREF color)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(color), GetGValue(color), GetBValue(color));
+    return text;
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+/// Empty when they agree, else how many pixels differ and the first of them.
+std::string Difference(const char* what, const Colors& ours, const Colors& theirs, LONG width,
+                       int tolerance = 0)
+{
+    if (ours.size() != theirs.size())
+        return std::string(what) + ": " + std::to_string(ours.size()) + " pixels against " +
+               std::to_string(theirs.size());
+    std::size_t count = 0, first = 0;
+    for (std::size_t i = ours.size(); i-- > 0;) {
+        if (!Near(ours[i], theirs[i], tolerance))
+            ++count, first = i;
+    }
+    if (count == 0)
+        return {};
+    return std::string(what) + ": " + std::to_string(count) + " of " + std::to_string(ours.size()) +
+           " differ, the first at (" + std::to_string(first % width) + ", " + std::to_string(first / width) +
+           "), " + Hex(ours[first]) + " against " + Hex(theirs[first]);
+}
+
+/// What the other programs read, beside the pixels.
+struct Theirs
+{
+    std::string verdict;
+    std::string format;
+    /// "-" where it is not known.
+    std::string resolution[2];
+};
+
+/// What `IQelBitmapInformation` says of a file that others read; empty when it agrees.
+std::vector<std::string> InformationDifferences(const std::string& path, const Theirs& theirs, SIZE size)
+{
+    // The flag of the kit's file information.
+    constexpr long kHasAlpha = 0x0800;
+    static const std::map<std::string, std::vector<long>> kFormats = {
+        {"BMP", {QelFormatBmp}},
+        {"GIF", {QelFormatGif}},
+        {"JPEG", {QelFormatJpeg, QelFormatExif}},
+        {"PNG", {QelFormatPng}},
+        {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
+    };
+    const auto information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
+    if (const HRESULT result = information->ReadFile(_bstr_t(std::wstring(path.begin(), path.end()).c_str()));
+        FAILED(result))
+        return {"its information fails with error " + std::to_string(KitError(result))};
+    long format = 0, width = 0, height = 0, flags = 0;
+    short x = 0, y = 0;
+    Must(information->GetFormat(&format));
+    Must(information->GetWidth(&width));
+    Must(information->GetHeight(&height));
+    Must(information->GetFlags(&flags));
+    Must(information->GetXResolution(&x));
+    Must(information->GetYResolution(&y));
+    std::vector<std::string> differences;
+    if (width != size.cx || height != size.cy)
+        differences.push_back("its information gives " + std::to_string(width) + " by " +
+                              std::to_string(height));
+    if (!kFormats.contains(theirs.format) || std::ranges::count(kFormats.at(theirs.format), format) == 0)
+        differences.push_back("its information gives format " + std::to_string(format) + " for " +
+                              theirs.format);
+    if (theirs.resolution[0] != "-" &&
+        (std::to_string(x) != theirs.resolution[0] || std::to_string(y) != theirs.resolution[1]))
+        differences.push_back("its information gives " + std::to_string(x) + " by " + std::to_string(y) +
+                              " dots per inch, not " + theirs.resolution[0] + " by " + theirs.resolution[1]);
+    if (theirs.verdict == "transparent" && !(flags & kHasAlpha))
+        differences.push_back("its information has no alpha");
+    return differences;
+}
+
+/// How what the module read differs from what the other programs read; nothing when they agree.
+std::vector<std::string> Differences(const Reading& ours, const std::string& folder, int number,
+                                     const std::string& verdict)
+{
+    if (FAILED(ours.result))
+        return {"refused with error " + std::to_string(ours.error) + ", where others read it"};
+    SIZE size{}, alphaSize{};
+    const Colors colors = NetpbmColors(ReadFileBytes(folder + std::to_string(number) + ".ppm"), size);
+    const Colors opacity =
+        verdict == "transparent"
+            ? NetpbmColors(ReadFileBytes(folder + std::to_string(number) + ".pgm"), alphaSize)
+            : Colors(colors.size(), kWhite);
+    if (ours.size.cx != size.cx || ours.size.cy != size.cy)
+        return {"of " + std::to_string(ours.size.cx) + " by " + std::to_string(ours.size.cy) + ", not " +
+                std::to_string(size.cx) + " by " + std::to_string(size.cy)};
+    std::vector<std::string> differences = {Difference("colours", ours.colors, colors, size.cx),
+                                            Difference("opacity", ours.opacity, opacity, size.cx)};
+    if (!ours.drawn[0].empty()) {
+        // The blend of the drawing rounds its own way.
+        const int tolerance = verdict == "transparent" ? 1 : 0;
+        differences.push_back(Difference("drawn on white", ours.drawn[0], Composed(colors, opacity, kWhite),
+                                         size.cx, tolerance));
+        differences.push_back(Difference("drawn on black", ours.drawn[1], Composed(colors, opacity, kBlack),
+                                         size.cx, tolerance));
+    }
+    std::erase(differences, std::string());
+    return differences;
+}
+
+class OtherProgramsFiles : public HostTest
+{
+};
+
+TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
+{
+    const std::string sources = QEL_LIBRARY_SOURCES;
+    if (GetFileAttributesA(sources.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "set-up has not unpacked the libraries' sources into " << sources;
+    const std::string folder = FixtureFolder("library-images");
+    const Bytes index = ReadFileBytes(folder + "index.txt");
+    ASSERT_FALSE(index.empty()) << "nothing in " << folder << "index.txt";
+
+    std::istringstream lines(std::string(index.begin(), index.end()));
+    std::map<std::string, std::pair<int, int>> counts;
+    std::string report;
+    int number = 0;
+    for (std::string line; std::getline(lines, line); ++number) {
+        std::istringstream fields(line);
+        std::string file, reason;
+        Theirs theirs;
+        fields >> file >> theirs.verdict;
+        if (theirs.verdict == "refused")
+            std::getline(fields, reason);
+        else
+            fields >> theirs.format >> theirs.resolution[0] >> theirs.resolution[1];
+        const std::string& verdict = theirs.verdict;
+        const Reading ours = ReadFile(sources + '/' + file);
+        const Reading fromStream = ReadStream(sources + '/' + file);
+        std::vector<std::string> differences;
+        if (verdict == "refused") {
+            if (SUCCEEDED(ours.result))
+                differences.push_back("read, where others refuse it:" + reason);
+            else if (ours.error == 0 && ours.result != E_OUTOFMEMORY)
+                differences.push_back("refused without the kit's error, answering " +
+                                      std::to_string(ours.result));
+        } else {
+            differences = Differences(ours, folder, number, verdict);
+            if (SUCCEEDED(ours.result)) {
+                const auto more = InformationDifferences(sources + '/' + file, theirs, ours.size);
+                differences.insert(differences.end(), more.begin(), more.end());
+            }
+        }
+        if (ours.result != fromStream.result || ours.error != fromStream.error ||
+            ours.colors != fromStream.colors || ours.opacity != fromStream.opacity)
+            differences.push_back("read otherwise from a stream");
+        for (const std::string& difference : differences)
+            report += file + ": " + difference + '\n';
+        auto& [read, refused] = counts[file.substr(file.rfind('.') + 1)];
+        ++(SUCCEEDED(ours.result) ? read : refused);
+    }
+    std::string summary;
+    for (const auto& [format, count] : counts)
+        summary += format + ": " + std::to_string(count.first) + " read, " + std::to_string(count.second) +
+                   " refused; ";
+    std::printf("%s\n", summary.c_str());
+    EXPECT_EQ(report, "");
+}
+
+} // namespace
+} // namespace test
