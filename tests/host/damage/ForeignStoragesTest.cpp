@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace test {
 namespace {
@@ -39,6 +40,40 @@ std::vector<std::wstring> ForeignFiles()
     FindClose(search);
     std::ranges::sort(names);
     return names;
+}
+
+std::uint32_t BigEndian(const Bytes& bytes, std::size_t at, int length)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < length; ++i)
+        value = value << 8 | (at + i < bytes.size() ? bytes[at + i] : 0);
+    return value;
+}
+
+/// The size that a PNG, GIF or JPEG file gives in its header, read by the formats' own layouts; none for
+/// bytes that begin as no such file.
+std::optional<SIZE> StatedSize(const Bytes& bytes)
+{
+    const auto begins = [&](std::string_view signature) {
+        return bytes.size() > signature.size() &&
+               std::equal(signature.begin(), signature.end(), bytes.begin(),
+                          [](char expected, std::uint8_t byte) { return std::uint8_t(expected) == byte; });
+    };
+    const auto little16 = [&](std::size_t at) { return long(BigEndian(bytes, at + 1, 1) << 8 | bytes[at]); };
+    if (begins("\x89PNG\r\n\x1A\n") && bytes.size() >= 24)
+        return SIZE{long(BigEndian(bytes, 16, 4)), long(BigEndian(bytes, 20, 4))};
+    if ((begins("GIF87a") || begins("GIF89a")) && bytes.size() >= 10)
+        return SIZE{little16(6), little16(8)};
+    if (!begins("\xFF\xD8\xFF"))
+        return std::nullopt;
+    // Segments up to the first frame header, a marker from C0 to CF but C4, C8 and CC.
+    for (std::size_t at = 2; at + 9 <= bytes.size() && bytes[at] == 0xFF;) {
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return SIZE{long(BigEndian(bytes, at + 7, 2)), long(BigEndian(bytes, at + 5, 2))};
+        at += 2 + BigEndian(bytes, at + 2, 2);
+    }
+    return std::nullopt;
 }
 
 /// The root and every storage within it, each with the path that leads to it.
@@ -176,7 +211,7 @@ std::vector<HRESULT> LoadStream(REFCLSID classId, IStream* stream, IUnknown* cac
 TEST_F(ForeignStorages, EveryReaderRefusesWhatIsNotItsOwnAndWritesNothing)
 {
     EmptyCache cache;
-    std::size_t storageLoads = 0, streamLoads = 0;
+    std::size_t storageLoads = 0, streamLoads = 0, pictures = 0;
     for (const std::wstring& file : files) {
         SCOPED_TRACE(Narrow(file));
         const std::wstring path = Folder() + file;
@@ -230,6 +265,35 @@ TEST_F(ForeignStorages, EveryReaderRefusesWhatIsNotItsOwnAndWritesNothing)
                     TakeErrorInfo();
                 }
             }
+            // A host may also take a stream for a picture, as an attachment of a message is.
+            for (const Path& stream : StreamsIn(opened.Get(), kReadOnly)) {
+                SCOPED_TRACE(NameOf(stream));
+                const Opened element = OpenPath(opened, stream, kReadOnly);
+                const std::optional<SIZE> stated = StatedSize(StreamBytes(element.stream.Get()));
+                Must(element.stream->Seek({}, STREAM_SEEK_SET, nullptr));
+                const auto bitmap = Create<IQelBitmap>(CLSID_QelBitmap);
+                const HRESULT result = bitmap->LoadFileFromStream(element.stream.Get(), 0);
+                const ErrorInfo info = TakeErrorInfo();
+                if (!stated) {
+                    EXPECT_EQ(result, E_FAIL);
+                    EXPECT_NE(info.description.find(L"[error -"), std::wstring::npos);
+                    continue;
+                }
+                ASSERT_OK(result);
+                ++pictures;
+                SIZE size = {};
+                EXPECT_OK(bitmap->GetWidth(&size.cx));
+                EXPECT_OK(bitmap->GetHeight(&size.cy));
+                EXPECT_EQ(std::pair(size.cx, size.cy), std::pair(stated->cx, stated->cy));
+                const Canvas canvas(size.cx / 8, size.cy / 8, kBlack);
+                const RECT target = canvas.Rect(), all = {0, 0, size.cx, size.cy};
+                EXPECT_OK(bitmap->Print(canvas, &target, &all, SRCCOPY));
+                EXPECT_NE(canvas.InkBounds(kBlack), RECT{});
+                const auto stored = MemoryStream();
+                EXPECT_OK(bitmap->SaveToStream(stored.Get(), 0));
+                Must(stored->Seek({}, STREAM_SEEK_SET, nullptr));
+                EXPECT_OK(Create<IQelBitmap>(CLSID_QelBitmap)->LoadFromStream(stored.Get(), 0));
+            }
             // Nothing holds on to the file.
             EXPECT_EQ(opened.Reset(), 0u);
         }
@@ -238,6 +302,7 @@ TEST_F(ForeignStorages, EveryReaderRefusesWhatIsNotItsOwnAndWritesNothing)
     }
     EXPECT_GT(storageLoads, files.size());
     EXPECT_GT(streamLoads, files.size());
+    std::printf("pictures in streams: %zu\n", pictures);
 }
 
 /// Adds a page to the archive in a storage, with a preview and a tag, and writes it back.
