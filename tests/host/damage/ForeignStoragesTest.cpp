@@ -230,7 +230,8 @@ TEST_F(ForeignStorages, EveryReaderRefusesWhatIsNotItsOwnAndWritesNothing)
                     }
                     TakeErrorInfo();
                 }
-                // An archive reads nothing of a storage that holds none, and can make none in it.
+                // An archive can neither read nor change a storage that holds none, since it can make none in
+                // it.
                 const Archive archive = Create<IQelImageArchive>(CLSID_QelImageArchive);
                 ASSERT_OK(archive->AttachStorage(storage.Get()));
                 _variant_t tag;
@@ -244,6 +245,14 @@ TEST_F(ForeignStorages, EveryReaderRefusesWhatIsNotItsOwnAndWritesNothing)
                     [&] { return archive->GetPreview(_variant_t(0L), &preview); },
                     [&] { return archive->GetImageID(_variant_t(0L), &identity); },
                     [&] { return archive->AddImage(_variant_t(0L), SolidImage(kRed).Get(), nullptr); },
+                    [&] {
+                        return archive->InsertImage(_variant_t(0L), _variant_t(1L), SolidImage(kRed).Get(),
+                                                    nullptr);
+                    },
+                    [&] { return archive->RemoveImage(_variant_t(0L)); },
+                    [&] { return archive->SetTag(_bstr_t(L"t"), _variant_t(1L)); },
+                    [&] { return archive->RemoveTag(_bstr_t(L"t")); },
+                    [&] { return archive->RemoveAllTags(); },
                 };
                 for (const auto& call : calls) {
                     const HRESULT answer = call();
