@@ -157,12 +157,16 @@ void Execute(std::string_view command, Arguments arguments)
                   : command == "replay" || command == "try" ? kSecondsForOneReplay
                                                             : kSecondsForOneInput);
     if (command == "list") {
-        for (const Target& target : Targets())
-            std::puts(std::string(target.name).c_str());
+        for (const Target& target : Targets()) {
+            if (!target.onlyTried)
+                std::puts(std::string(target.name).c_str());
+        }
     } else if (command == "run" && arguments.size() >= 4) {
         for (const Target& target :
-             arguments[0] == "all" ? Targets() : std::span(&TargetNamed(arguments[0]), 1))
-            Campaign(target, arguments.subspan(1));
+             arguments[0] == "all" ? Targets() : std::span(&TargetNamed(arguments[0]), 1)) {
+            if (!target.onlyTried)
+                Campaign(target, arguments.subspan(1));
+        }
     } else if (command == "write" && arguments.size() >= 3) {
         Write(TargetNamed(arguments[0]), arguments.subspan(1));
     } else if (command == "replay") {

@@ -29,6 +29,9 @@ struct Target
     bool isText = false;
     /// Puts checksums right after a mutation, which would otherwise end at them.
     void (*repair)(Bytes& input) = nullptr;
+    /// Only tried on other programs' files, never mutated: a damaged compound file can hang the system's own
+    /// reader, which the target reads through.
+    bool onlyTried = false;
 };
 
 std::span<const Target> Targets();

@@ -3,6 +3,7 @@
 #include "driver/Random.h"
 #include "driver/Watchdog.h"
 #include "support/Images.h"
+#include "support/Streams.h"
 #include "targets/Elements.h"
 #include "targets/Samples.h"
 #include "targets/Seeds.h"
@@ -311,16 +312,13 @@ bool RunEffectText(const Bytes& input)
     return true;
 }
 
-bool RunArchive(const Bytes& input)
-{
-    Random random(input);
-    Elements elements = ElementsOf(input);
-    const auto archive = Create<IQelImageArchive>(CLSID_QelImageArchive);
-    Must(archive->AttachStorage(StorageOver(elements).Get()));
+namespace {
 
+/// Uses every item of an archive, as a host that shows an album does; true when an image loaded.
+bool UseItems(const ComPtr<IQelImageArchive>& archive, Random& random, long& items)
+{
     bool loaded = false;
-    long items = 0;
-    for (; items < kMostArchiveItems && archive->ContainsImage(_variant_t(items)) == S_OK; ++items) {
+    for (items = 0; items < kMostArchiveItems && archive->ContainsImage(_variant_t(items)) == S_OK; ++items) {
         Image image;
         if (SUCCEEDED(archive->GetImageEx(_variant_t(items), random.OneIn(2) ? QelArchiveDraftsOnly : 0, 0,
                                           &image)) &&
@@ -332,12 +330,100 @@ bool RunArchive(const Bytes& input)
             items > 0 && SUCCEEDED(archive->GetPreview(_variant_t(items), &preview)))
             Use(preview, random);
     }
+    return loaded;
+}
+
+/// The classes whose records a stream of another program's is handed to.
+constexpr CLSID kRecordClasses[] = {
+    CLSID_QelBitmapImage,  CLSID_QelTextImage,      CLSID_QelTextPathImage,
+    CLSID_QelBarcodeImage, CLSID_QelBarcode2DImage, CLSID_QelBlackAndWhiteFilter,
+    CLSID_QelSepiaFilter,  CLSID_QelE6XPFilter,     CLSID_QelVectorImage,
+};
+
+ComPtr<IStorage> CompoundFileOver(const Bytes& input, DWORD mode)
+{
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, input.size());
+    Must(block ? S_OK : E_OUTOFMEMORY);
+    std::memcpy(GlobalLock(block), input.data(), input.size());
+    GlobalUnlock(block);
+    ComPtr<ILockBytes> bytes;
+    Must(CreateILockBytesOnHGlobal(block, TRUE, &bytes));
+    ComPtr<IStorage> storage;
+    StgOpenStorageOnILockBytes(bytes.Get(), nullptr, mode, nullptr, 0, &storage);
+    return storage;
+}
+
+/// Hands a storage of another program's, and every storage and stream within it, to the readers.
+void ReadForeign(const ComPtr<IStorage>& storage, Random& random)
+{
+    const auto archive = Create<IQelImageArchive>(CLSID_QelImageArchive);
+    Must(archive->AttachStorage(storage.Get()));
+    long items = 0;
+    UseItems(archive, random, items);
+    archive->GetTag(_bstr_t(L"t"), _variant_t().GetAddress());
+
+    ComPtr<IEnumSTATSTG> elements;
+    Must(storage->EnumElements(0, nullptr, 0, &elements));
+    for (STATSTG element; elements->Next(1, &element, nullptr) == S_OK; CoTaskMemFree(element.pwcsName)) {
+        constexpr DWORD kReading = STGM_READ | STGM_SHARE_EXCLUSIVE;
+        if (element.type == STGTY_STORAGE) {
+            if (ComPtr<IStorage> inner;
+                SUCCEEDED(storage->OpenStorage(element.pwcsName, nullptr, kReading, nullptr, 0, &inner)))
+                ReadForeign(inner, random);
+            continue;
+        }
+        ComPtr<IStream> stream;
+        if (FAILED(storage->OpenStream(element.pwcsName, nullptr, kReading, 0, &stream)))
+            continue;
+        const Bytes content = StreamBytes(stream.Get());
+        RunBitmapRecord(content);
+        for (const CLSID& classId : kRecordClasses) {
+            Bytes record(sizeof(classId));
+            std::memcpy(record.data(), &classId, sizeof(classId));
+            record.insert(record.end(), content.begin(), content.end());
+            RunImageRecord(record);
+        }
+    }
+}
+
+} // namespace
+
+bool RunArchive(const Bytes& input)
+{
+    Random random(input);
+    Elements elements = ElementsOf(input);
+    const auto archive = Create<IQelImageArchive>(CLSID_QelImageArchive);
+    Must(archive->AttachStorage(StorageOver(elements).Get()));
+
+    long items = 0;
+    const bool loaded = UseItems(archive, random, items);
     // A change makes the last release write everything back, and sweep the cache.
     if (random.OneIn(4))
         archive->RemoveImage(_variant_t(static_cast<long>(random.Below(items))));
     if (random.OneIn(8))
         archive->AddImage(_variant_t(L"added"), ContainerOf(nullptr).Get(), nullptr);
     return loaded;
+}
+
+bool RunCompoundFile(const Bytes& input)
+{
+    Random random(input);
+    const ComPtr<IStorage> handed = CompoundFileOver(input, STGM_READ | STGM_SHARE_EXCLUSIVE);
+    if (!handed)
+        return false;
+    ReadForeign(handed, random);
+
+    // The host's document as the storage of an album, which is then read back.
+    const ComPtr<IStorage> document = CompoundFileOver(input, STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+    {
+        const auto archive = Create<IQelImageArchive>(CLSID_QelImageArchive);
+        Must(archive->AttachStorage(document.Get()));
+        Must(archive->AddImage(_variant_t(L"added"), ImageOf(SampleBitmap()).Get(), SampleBitmap().Get()));
+    }
+    const auto archive = Create<IQelImageArchive>(CLSID_QelImageArchive);
+    Must(archive->AttachStorage(document.Get()));
+    long items = 0;
+    return UseItems(archive, random, items);
 }
 
 } // namespace fuzz

@@ -23,5 +23,8 @@ bool RunTextOnPath(const Bytes& input);
 
 /// The input is the elements of a storage.
 bool RunArchive(const Bytes& input);
+/// The input is a compound file of another program's, which a host hands over as it is, and keeps an album
+/// in.
+bool RunCompoundFile(const Bytes& input);
 
 } // namespace fuzz

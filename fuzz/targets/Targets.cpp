@@ -46,6 +46,10 @@ std::span<const Target> Targets()
         {"composite", CompositeSeeds, RunArchive},
         {"cache-index", CacheIndexSeeds, RunArchive},
         {"archive", ArchiveStreamSeeds, RunArchive},
+        {.name = "compound-file",
+         .makeSeeds = [] { return Seeds(); },
+         .run = RunCompoundFile,
+         .onlyTried = true},
 
         {.name = "rtf", .makeSeeds = RtfSeeds, .run = RunImageRecord, .isText = true},
         {.name = "rtf-file", .makeSeeds = RtfFileSeeds, .run = RunRtfFile, .isText = true},

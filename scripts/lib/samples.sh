@@ -1,12 +1,16 @@
 # Files that other programs wrote, from the sources of Debian packages that test with them: metafiles, which the
-# fuzz driver seeds from and whose damaged ones it replays, and RTF, which the text tests read as another reader
-# does. None is copied into the repository.
+# fuzz driver seeds from and whose damaged ones it replays, RTF, which the text tests read as another reader
+# does, and compound files, which the archive tests hand to every reader of storages. None is copied into the
+# repository.
 
 samples=$build/samples
 samples_log=$build/samples.log
 metafile_sources=(libemf2svg libuemf libgdiplus)
 # The tests of an RTF reader, and those of a writer, with the RTF that it wrote; and a writer's example.
 rtf_sources=(unrtf latex2rtf librtf-writer-perl)
+# Readers of compound files, with the Word documents, Excel workbook and Outlook messages that they test with.
+storage_sources=(ruby-ole libemail-outlook-message-perl libole-storage-lite-perl)
+compound_signature='d0cf11e0a1b11ae1'
 
 # fetch_sample_files <folder> <package ...> -- <pattern ...>
 # Leaves in the folder the files of the packages' upstream sources that match, in the folders of the tarballs.
@@ -30,8 +34,8 @@ fetch_sample_files() {
 make_samples() {
     local metafiles=$samples/metafiles
     # The marks stand beside the folders, whose readers take every file in them.
-    if [[ ! -e $samples/.metafiles-ready || ! -e $samples/.rtf-ready ]]; then
-        say "Fetching other programs' metafiles and RTF"
+    if [[ ! -e $samples/.metafiles-ready || ! -e $samples/.rtf-ready || ! -e $samples/.storages-ready ]]; then
+        say "Fetching other programs' metafiles, RTF and compound files"
         update_private_apt "$samples_log"
     fi
     if [[ ! -e $samples/.metafiles-ready ]]; then
@@ -47,5 +51,16 @@ make_samples() {
     if [[ ! -e $samples/.rtf-ready ]]; then
         fetch_sample_files "$samples/rtf" "${rtf_sources[@]}" -- '*.rtf' '*.RTF'
         touch "$samples/.rtf-ready"
+    fi
+    if [[ ! -e $samples/.storages-ready ]]; then
+        local storages=$samples/storages file
+        fetch_sample_files "$storages/download" "${storage_sources[@]}" -- '*.doc' '*.xls' '*.msg' '*.ole'
+        # Only what begins as a compound file does, under one folder; the names are the packages' own.
+        mkdir -p "$storages"
+        while IFS= read -r -d '' file; do
+            [[ $(od -An -tx1 -N8 "$file" | tr -d ' \n') == "$compound_signature" ]] && mv -n -t "$storages" "$file"
+        done < <(find "$storages/download" -type f -print0)
+        rm -rf "$storages/download"
+        touch "$samples/.storages-ready"
     fi
 }

@@ -271,7 +271,7 @@ Bytes Album()
 
 namespace {
 
-void CollectStreams(IStorage* storage, Path& path, std::vector<Path>& streams)
+void CollectStreams(IStorage* storage, DWORD mode, Path& path, std::vector<Path>& streams)
 {
     ComPtr<IEnumSTATSTG> elements;
     Must(storage->EnumElements(0, nullptr, 0, &elements));
@@ -281,8 +281,8 @@ void CollectStreams(IStorage* storage, Path& path, std::vector<Path>& streams)
             streams.push_back(path);
         } else {
             ComPtr<IStorage> inner;
-            Must(storage->OpenStorage(element.pwcsName, nullptr, kWritable, nullptr, 0, &inner));
-            CollectStreams(inner.Get(), path, streams);
+            Must(storage->OpenStorage(element.pwcsName, nullptr, mode, nullptr, 0, &inner));
+            CollectStreams(inner.Get(), mode, path, streams);
         }
         path.pop_back();
     }
@@ -290,23 +290,31 @@ void CollectStreams(IStorage* storage, Path& path, std::vector<Path>& streams)
 
 } // namespace
 
-std::vector<Path> StreamsIn(IStorage* storage)
+std::vector<Path> StreamsIn(IStorage* storage, DWORD mode)
 {
     Path path;
     std::vector<Path> streams;
-    CollectStreams(storage, path, streams);
+    CollectStreams(storage, mode, path, streams);
     return streams;
 }
 
-Opened OpenPath(const ComPtr<IStorage>& root, const Path& path)
+std::string NameOf(const Path& path)
+{
+    std::string name;
+    for (const std::wstring& part : path)
+        name += (name.empty() ? "" : "/") + std::string(part.begin(), part.end());
+    return name;
+}
+
+Opened OpenPath(const ComPtr<IStorage>& root, const Path& path, DWORD mode)
 {
     Opened opened{{root}, nullptr};
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         ComPtr<IStorage> inner;
-        Must(opened.storages.back()->OpenStorage(path[i].c_str(), nullptr, kWritable, nullptr, 0, &inner));
+        Must(opened.storages.back()->OpenStorage(path[i].c_str(), nullptr, mode, nullptr, 0, &inner));
         opened.storages.push_back(inner);
     }
-    Must(opened.storages.back()->OpenStream(path.back().c_str(), nullptr, kWritable, 0, &opened.stream));
+    Must(opened.storages.back()->OpenStream(path.back().c_str(), nullptr, mode, 0, &opened.stream));
     return opened;
 }
 

@@ -38,8 +38,10 @@ Image Masked(const Image& image);
 
 /// The images of every class, one preview, and one tag, whose value is not empty.
 Bytes Album();
-/// Every stream of a storage, at any depth.
-std::vector<Path> StreamsIn(IStorage* storage);
+/// Every stream of a storage, at any depth, opening the storages within it so.
+std::vector<Path> StreamsIn(IStorage* storage, DWORD mode = kWritable);
+/// Its parts joined by slashes.
+std::string NameOf(const Path& path);
 
 /// A stream deep in a storage, with the storages that lead to it, which must live as long as it does.
 struct Opened
@@ -48,7 +50,7 @@ struct Opened
     ComPtr<IStream> stream;
 };
 
-Opened OpenPath(const ComPtr<IStorage>& root, const Path& path);
+Opened OpenPath(const ComPtr<IStorage>& root, const Path& path, DWORD mode = kWritable);
 
 /// What a host meets when it reads every item of an album and draws it.
 struct Reading

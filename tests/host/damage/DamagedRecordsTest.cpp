@@ -13,14 +13,6 @@
 namespace test {
 namespace {
 
-std::string NameOf(const Path& path)
-{
-    std::string name;
-    for (const std::wstring& part : path)
-        name += (name.empty() ? "" : "/") + std::string(part.begin(), part.end());
-    return name;
-}
-
 /// What the stored form of a stream allows.
 struct Rule
 {
