@@ -90,7 +90,9 @@ void CompleteColourCount(std::span<BYTE> info)
 
 bool IsPlainBrush(UINT style, ULONG_PTR hatch)
 {
-    return style == BS_SOLID || style == BS_NULL || (style == BS_HATCHED && hatch <= HS_DIAGCROSS);
+    // Beyond the six hatches the formats name six more, the solid and dithered ones, which drawing programs
+    // write for solid fills; the system draws them, and refuses only what lies beyond them.
+    return style == BS_SOLID || style == BS_NULL || (style == BS_HATCHED && hatch < HS_API_MAX);
 }
 
 } // namespace kit::metafile

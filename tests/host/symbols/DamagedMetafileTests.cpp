@@ -260,5 +260,35 @@ TEST_F(DamagedMetafiles, BitmapsThatCountNoColoursAreConverted)
     EXPECT_EQ(std::ranges::count(pixels, kGreen), std::ssize(pixels));
 }
 
+// Drawing programs write the solid and dithered hatches for plain fills: they are sound, and drawn in the
+// brush's colour.
+TEST_F(DamagedMetafiles, TheSolidHatchesAreDrawn)
+{
+    // The formats' solid and dithered hatches of the brush's colour, which the headers do not name.
+    constexpr ULONG kSolidHatch = 6;
+    constexpr ULONG kDitheredHatch = 7;
+    for (const ULONG hatch : {kSolidHatch, kDitheredHatch}) {
+        SCOPED_TRACE(hatch);
+        const Bytes brush =
+            Emr(EMR_CREATEBRUSHINDIRECT, Record().Put(DWORD{1}, LOGBRUSH32{BS_HATCHED, kGreen, hatch}));
+        ASSERT_OK(
+            Load(EnhancedWith({brush, Emr(EMR_SELECTOBJECT, Record().Put(DWORD{1})),
+                               Emr(EMR_SELECTOBJECT, Record().Put(DWORD{ENHMETA_STOCK_OBJECT | NULL_PEN})),
+                               Emr(EMR_RECTANGLE, Record().Put(RECTL{-10, -10, 210, 110}))})));
+        std::vector<COLORREF> pixels = Drawn();
+        EXPECT_EQ(std::ranges::count(pixels, kGreen), std::ssize(pixels));
+
+        const Bytes oldBrush =
+            Meta(META_CREATEBRUSHINDIRECT, Record().Put(WORD{BS_HATCHED}, kGreen, WORD(hatch)));
+        const Bytes nullPen = Meta(META_CREATEPENINDIRECT, Record().Put(WORD{PS_NULL}, POINTS{}, kBlack));
+        ASSERT_OK(Load(PlaceableWith(
+            {oldBrush, Meta(META_SELECTOBJECT, Record().Put(WORD{0})), nullPen,
+             Meta(META_SELECTOBJECT, Record().Put(WORD{1})),
+             Meta(META_RECTANGLE, Record().Put(SHORT{110}, SHORT{210}, SHORT{-10}, SHORT{-10}))})));
+        pixels = Drawn();
+        EXPECT_EQ(std::ranges::count(pixels, kGreen), std::ssize(pixels));
+    }
+}
+
 } // namespace
 } // namespace test
