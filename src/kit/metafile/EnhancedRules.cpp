@@ -575,7 +575,7 @@ constexpr Rule kRules[] = {
     {EMR_RESTOREDC, kOneValue},
     {EMR_SETWORLDTRANSFORM, sizeof(EMRSETWORLDTRANSFORM), Finite<kEmr, 6>},
     {EMR_MODIFYWORLDTRANSFORM, sizeof(EMRMODIFYWORLDTRANSFORM),
-     Both<Finite<kEmr, 6>, Among<offsetof(EMRMODIFYWORLDTRANSFORM, iMode), MWT_IDENTITY, MWT_RIGHTMULTIPLY>>},
+     Both<Finite<kEmr, 6>, Among<offsetof(EMRMODIFYWORLDTRANSFORM, iMode), MWT_IDENTITY, kMwtSet>>},
     {EMR_SELECTOBJECT, kOneValue, Object<kEmr>},
     {EMR_CREATEPEN, sizeof(EMRCREATEPEN), Handle<offsetof(EMRCREATEPEN, ihPen)>},
     {EMR_CREATEBRUSHINDIRECT, sizeof(EMRCREATEBRUSHINDIRECT), Brush},

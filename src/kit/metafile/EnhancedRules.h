@@ -10,6 +10,10 @@
 
 namespace kit::metafile {
 
+/// The mode of `EMR_MODIFYWORLDTRANSFORM` that sets the transform outright, which metafiles record but the
+/// system's call does not take: the player plays it as `EMR_SETWORLDTRANSFORM`.
+constexpr DWORD kMwtSet = 4;
+
 /// The header of an enhanced metafile and the lengths of all its records, which the system walks unchecked.
 bool IsWholeEnhancedMetafile(std::span<const BYTE> bits);
 

@@ -163,6 +163,14 @@ int CALLBACK PlayRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record,
     const RecordView view({reinterpret_cast<const BYTE*>(record), record->nSize});
     if (!IsSoundEnhancedRecord(view, handles) || !StaysNear(dc, view, playback) || !playback.Follows(*record))
         return TRUE;
+    if (record->iType == EMR_MODIFYWORLDTRANSFORM) {
+        const auto& modify = reinterpret_cast<const EMRMODIFYWORLDTRANSFORM&>(*record);
+        if (modify.iMode == kMwtSet) {
+            const EMRSETWORLDTRANSFORM set = {{EMR_SETWORLDTRANSFORM, sizeof(set)}, modify.xform};
+            PlayEnhMetaFileRecord(dc, table, reinterpret_cast<const ENHMETARECORD*>(&set), handles);
+            return TRUE;
+        }
+    }
     const std::vector<BYTE> completed = WithColourCounts(view);
     PlayEnhMetaFileRecord(
         dc, table, completed.empty() ? record : reinterpret_cast<const ENHMETARECORD*>(completed.data()),

@@ -290,5 +290,28 @@ TEST_F(DamagedMetafiles, TheSolidHatchesAreDrawn)
     }
 }
 
+// Metafiles record a transform set outright as a mode of its change, which the system's call does not take:
+// it is drawn as the same transform set by its own record.
+TEST_F(DamagedMetafiles, ATransformSetOutrightIsDrawn)
+{
+    constexpr XFORM kHalfAsWide = {0.5F, 0, 0, 1, 0, 0};
+    const auto drawing = [](const Bytes& transform) {
+        const Bytes brush =
+            Emr(EMR_CREATEBRUSHINDIRECT, Record().Put(DWORD{1}, LOGBRUSH32{BS_SOLID, kGreen, 0}));
+        return EnhancedWith({transform, brush, Emr(EMR_SELECTOBJECT, Record().Put(DWORD{1})),
+                             Emr(EMR_SELECTOBJECT, Record().Put(DWORD{ENHMETA_STOCK_OBJECT | NULL_PEN})),
+                             Emr(EMR_RECTANGLE, Record().Put(RECTL{-10, -10, 210, 110}))});
+    };
+    ASSERT_OK(Load(drawing(Emr(EMR_SETWORLDTRANSFORM, Record().Put(kHalfAsWide)))));
+    const std::vector<COLORREF> set = Drawn();
+    const auto green = std::ranges::count(set, kGreen);
+    EXPECT_GT(green, 0);
+    EXPECT_LT(green, std::ssize(set));
+
+    constexpr DWORD kSetOutright = 4;
+    ASSERT_OK(Load(drawing(Emr(EMR_MODIFYWORLDTRANSFORM, Record().Put(kHalfAsWide, kSetOutright)))));
+    EXPECT_EQ(Drawn(), set);
+}
+
 } // namespace
 } // namespace test
