@@ -15,9 +15,13 @@ constexpr BYTE kOpaque = 255;
 
 void ReadAlphaRow(const BYTE* row, int bitsPerPixel, BYTE* levels, int width)
 {
+    const int bytes = bitsPerPixel / 8;
+    // The last of a pixel's four samples.
+    const int alphaAt = bytes - bytes / 4;
     for (int x = 0; x < width; ++x) {
-        levels[x] = bitsPerPixel == 64   ? NarrowSample(Load<WORD>(row + x * 8 + 6))
-                    : bitsPerPixel == 32 ? row[x * 4 + 3]
+        const BYTE* alpha = row + x * bytes + alphaAt;
+        levels[x] = bitsPerPixel == 64   ? NarrowSample(Load<WORD>(alpha))
+                    : bitsPerPixel == 32 ? *alpha
                                          : kOpaque;
     }
 }

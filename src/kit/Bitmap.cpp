@@ -166,7 +166,7 @@ Colors Bitmap::Palette() const
 void Bitmap::SetPalette(Colors palette)
 {
     // Built apart, since the new entries may be the present ones.
-    std::array<RGBQUAD, 256> entries{};
+    std::array<RGBQUAD, PaletteSize(8)> entries{};
     const std::size_t count = std::min(palette.size(), m_layout.palette.size());
     std::ranges::transform(palette.first(count), entries.begin(), [](RGBQUAD color) {
         return RGBQUAD{color.rgbBlue, color.rgbGreen, color.rgbRed, 0};
