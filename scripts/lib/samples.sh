@@ -1,7 +1,7 @@
 # Files that other programs wrote, from the sources of Debian packages that test with them: metafiles, which the
 # fuzz driver seeds from and whose damaged ones it replays, RTF, which the text tests read as another reader
-# does, and compound files, which the archive tests hand to every reader of storages. None is copied into the
-# repository.
+# does, compound files, which the archive tests hand to every reader of storages, and images, which the bitmap
+# tests read as another reader does. None is copied into the repository.
 
 samples=$build/samples
 samples_log=$build/samples.log
@@ -10,6 +10,8 @@ metafile_sources=(libemf2svg libuemf libgdiplus)
 rtf_sources=(unrtf latex2rtf librtf-writer-perl)
 # Readers of compound files, with the Word documents, Excel workbook and Outlook messages that they test with.
 storage_sources=(ruby-ole libemail-outlook-message-perl libole-storage-lite-perl)
+# Image files of toolkits and converters, many of them damaged on purpose or by a fuzzer.
+image_sources=(gdk-pixbuf graphicsmagick imagemagick)
 compound_signature='d0cf11e0a1b11ae1'
 
 # fetch_sample_files <folder> <package ...> -- <pattern ...>
@@ -21,8 +23,11 @@ fetch_sample_files() {
     patterns=("${@:2}")
     rm -rf "$folder" && mkdir -p "$folder/download"
     for package in "${packages[@]}"; do
-        (cd "$folder/download" && private_apt apt-get source --download-only --tar-only --only-source "$package") \
-            >>"$samples_log" 2>&1 || say "Could not fetch the source of $package; going on without its files"
+        # A security update's archive need not carry the upstream tarball, which the release's own then does.
+        (cd "$folder/download" && {
+            private_apt apt-get source --download-only --tar-only --only-source "$package" ||
+                private_apt apt-get source --download-only --tar-only "$package/$codename"
+        }) >>"$samples_log" 2>&1 || say "Could not fetch the source of $package; going on without its files"
     done
     for tarball in "$folder"/download/*.orig.tar.*; do
         [[ -e $tarball ]] || continue
@@ -31,14 +36,24 @@ fetch_sample_files() {
     rm -rf "$folder/download"
 }
 
+# A kind's mark stands beside its folder, whose readers take every file in it, and names the packages that the
+# files came from: another list fetches them again.
+samples_ready() {
+    [[ -e $samples/.$1-ready && $(<"$samples/.$1-ready") == "${*:2}" ]]
+}
+
+mark_samples_ready() {
+    echo "${*:2}" >"$samples/.$1-ready"
+}
+
 make_samples() {
-    local metafiles=$samples/metafiles
-    # The marks stand beside the folders, whose readers take every file in them.
-    if [[ ! -e $samples/.metafiles-ready || ! -e $samples/.rtf-ready || ! -e $samples/.storages-ready ]]; then
-        say "Fetching other programs' metafiles, RTF and compound files"
+    local metafiles=$samples/metafiles storages=$samples/storages file
+    if ! samples_ready metafiles "${metafile_sources[@]}" || ! samples_ready rtf "${rtf_sources[@]}" ||
+        ! samples_ready storages "${storage_sources[@]}" || ! samples_ready images "${image_sources[@]}"; then
+        say "Fetching other programs' metafiles, RTF, compound files and images"
         update_private_apt "$samples_log"
     fi
-    if [[ ! -e $samples/.metafiles-ready ]]; then
+    if ! samples_ready metafiles "${metafile_sources[@]}"; then
         rm -rf "$metafiles"
         fetch_sample_files "$metafiles/download" "${metafile_sources[@]}" -- '*.emf' '*.wmf' '*.EMF' '*.WMF'
         # Damaged files are kept apart: they are replayed, but never seeds.
@@ -46,14 +61,14 @@ make_samples() {
         find "$metafiles/download" -type f -iname '*.[ew]mf' -path '*corrupt*' -exec mv -t "$metafiles/damaged" {} +
         find "$metafiles/download" -type f -iname '*.[ew]mf' -exec mv -t "$metafiles" {} +
         rm -rf "$metafiles/download"
-        touch "$samples/.metafiles-ready"
+        mark_samples_ready metafiles "${metafile_sources[@]}"
     fi
-    if [[ ! -e $samples/.rtf-ready ]]; then
+    if ! samples_ready rtf "${rtf_sources[@]}"; then
         fetch_sample_files "$samples/rtf" "${rtf_sources[@]}" -- '*.rtf' '*.RTF'
-        touch "$samples/.rtf-ready"
+        mark_samples_ready rtf "${rtf_sources[@]}"
     fi
-    if [[ ! -e $samples/.storages-ready ]]; then
-        local storages=$samples/storages file
+    if ! samples_ready storages "${storage_sources[@]}"; then
+        rm -rf "$storages"
         fetch_sample_files "$storages/download" "${storage_sources[@]}" -- '*.doc' '*.xls' '*.msg' '*.ole'
         # Only what begins as a compound file does, under one folder; the names are the packages' own.
         mkdir -p "$storages"
@@ -61,6 +76,11 @@ make_samples() {
             [[ $(od -An -tx1 -N8 "$file" | tr -d ' \n') == "$compound_signature" ]] && mv -n -t "$storages" "$file"
         done < <(find "$storages/download" -type f -print0)
         rm -rf "$storages/download"
-        touch "$samples/.storages-ready"
+        mark_samples_ready storages "${storage_sources[@]}"
+    fi
+    if ! samples_ready images "${image_sources[@]}"; then
+        fetch_sample_files "$samples/images" "${image_sources[@]}" -- \
+            '*.bmp' '*.BMP' '*.gif' '*.GIF' '*.png' '*.PNG' '*.jpg' '*.JPG' '*.jpeg' '*.tif' '*.TIF' '*.tiff' '*.ico'
+        mark_samples_ready images "${image_sources[@]}"
     fi
 }
