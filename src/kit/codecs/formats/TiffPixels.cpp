@@ -250,10 +250,13 @@ Result TiffPixels::ReadConverted(Decoding& decoding) const
     return Result::Success;
 }
 
+Result TiffPixels::Start(Decoding& decoding) const
+{
+    return decoding.Start(Palette());
+}
+
 Result TiffPixels::Read(Decoding& decoding) const
 {
-    if (const Result result = decoding.Start(Palette()); Failed(result))
-        return result;
     const bool tiled = TIFFIsTiled(m_tiff);
     if (tiled &&
         (TIFFTileSize(m_tiff) <= 0 || TIFFTileSize64(m_tiff) > decoding.info.memorySize + kMaxTileExcess))

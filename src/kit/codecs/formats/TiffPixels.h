@@ -16,7 +16,10 @@ public:
     int Depth() const;
     bool HasAlpha() const { return m_hasAlpha; }
 
-    /// Every kind of damage is `Malformed`.
+    /// Makes the bitmap that they are read into.
+    Result Start(Decoding& decoding) const;
+    /// Reads them into the bitmap that `Start` made, from the same page of a file opened again. Every kind of
+    /// damage is `Malformed`.
     Result Read(Decoding& decoding) const;
 
 private:

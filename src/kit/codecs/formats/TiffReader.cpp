@@ -111,19 +111,28 @@ Result ReadTiff(Input& input, Decoding& decoding)
         decoding.storedSizes.push_back(page.size);
 
     // The search may have ended in a damaged page, after which libtiff is not to be trusted.
-    input.Seek(0);
     const Page& page = ChoosePage(pages, decoding.WantedSize());
-    tiff = OpenTiff(input, page.size);
-    if (!tiff || (&page != &pages.front() && !TIFFSetSubDirectory(tiff, page.offset)))
+    const auto openPage = [&](SIZE pixels) {
+        input.Seek(0);
+        tiff = OpenTiff(input, pixels);
+        return tiff && (&page == &pages.front() || TIFFSetSubDirectory(tiff, page.offset));
+    };
+    if (!openPage({}))
         return input.Fault();
-
-    const TiffPixels pixels(tiff);
-    DescribePage(tiff, pixels, decoding.info);
+    const TiffPixels described(tiff);
+    DescribePage(tiff, described, decoding.info);
     if (decoding.info.bitsPerPixel == 0)
         return Result::BadFormat;
     if (!decoding.WantsPixels())
         return Result::Success;
-    const Result result = pixels.Read(decoding);
+    if (const Result result = described.Start(decoding); Failed(result))
+        return result;
+
+    // libtiff may have blocks as large as the page's pixels explain only once their bitmap is held: it would
+    // believe a damaged directory's counts as far, and a few bytes that claim a huge page would take them.
+    if (!openPage(page.size))
+        return input.Fault();
+    const Result result = TiffPixels(tiff).Read(decoding);
     // The parts of the file lie in any order.
     input.Seek(input.Furthest());
     return result == Result::Malformed ? input.Fault() : result;
