@@ -1,7 +1,8 @@
 """rtf_readings.py <folder> <source folder ...>: the RTF files of other programs, each with another reader's text.
 
-The files are those that set-up took from the sources of Debian packages (scripts/lib/samples.sh), and the License.rtf
-of the JPEG library's sources. The other reader is Debian's unrtf. Its plain-text output names no characters beyond
+The files are those that set-up took from the sources of Debian packages (scripts/lib/samples.sh), the License.rtf
+of the JPEG library's sources, and those that two of Debian's programs write here of files that Debian's packages
+ship (see `WRITINGS`). The other reader is Debian's unrtf. Its plain-text output names no characters beyond
 one byte, so it writes HTML under tags of our own: no markup but its comments and a line break for each paragraph or
 line, and every character beyond ASCII as its number. Its own tags would name the meaning of a symbol font's codes
 where the text holds the codes. It writes the ASCII of the text as it stands, "<" and "&" too, so the tags mark
@@ -21,6 +22,7 @@ Each <name>.rtf has <name>.txt beside it in UTF-8, a line for each paragraph; in
 and is empty when set-up could fetch no file.
 """
 
+import gzip
 import html
 import re
 import shutil
@@ -93,8 +95,10 @@ def document(rtf):
     the tool carries out where the library shows the result that the file holds, nor what the library leaves out."""
     if rtf[:1] == b"{":
         rtf = rtf[: group_end(rtf, 0)]
-    while left_out := LEFT_OUT.search(rtf):
-        rtf = rtf[: left_out.start()] + rtf[group_end(rtf, left_out.start()) :]
+    start = 0
+    while left_out := LEFT_OUT.search(rtf, start):
+        start = left_out.start()
+        rtf = rtf[:start] + rtf[group_end(rtf, start) :]
     return rtf
 
 
@@ -102,14 +106,17 @@ TOKEN = re.compile(
     rb"\\bin(\d+) ?|\\'[0-9a-fA-F]{2}|\\u(-?\d+) ?|\\uc(\d+) ?|\\[a-zA-Z]+-?\d*( ?)|\\.|[{}]|[\r\n]+|[^\\{}\r\n]+", re.DOTALL
 )
 
+EIGHT_BIT = re.compile(rb"[\x80-\xff]")
+NOT_A_DELIMITER = re.compile(rb"[^a-zA-Z0-9 \\{}\r\n]")
+
 
 def as_the_tool_reads(rtf):
     """The same text, with what the tool misreads in other forms: an escaped backslash in hexadecimal, since the
     tool takes the letters after it and a line feed for a control word; a space after a control word that meets a
-    bracket, whose group the tool drops otherwise; and each Unicode escape with one fallback character, in
-    hexadecimal, since the tool skips one whatever the count that the group sets, and the whole word after a plain
-    one. A fallback is a character, a control word or symbol other than another escape, or binary data, and a
-    group's brace ends them."""
+    bracket, whose group the tool drops otherwise; a byte beyond ASCII in hexadecimal, since the tool drops those
+    that stand as they are; and each Unicode escape with one fallback character, in hexadecimal, since the tool
+    skips one whatever the count that the group sets, and the whole word after a plain one. A fallback is a
+    character, a control word or symbol other than another escape, or binary data, and a group's brace ends them."""
     pieces = []
     counts = [1]
     due = 0
@@ -137,10 +144,40 @@ def as_the_tool_reads(rtf):
             counts[-1] = int(token[3])
         elif text == rb"\\":
             text = rb"\'5c"
-        elif token[4] == b"" and re.match(rb"[^a-zA-Z0-9 \\{}\r\n]", rtf[i : i + 1]):
+        elif token[4] == b"" and NOT_A_DELIMITER.match(rtf, i):
             text += b" "
+        if token[0][:1] not in b"\\{}\r\n":
+            text = EIGHT_BIT.sub(lambda byte: b"\\'%02x" % byte[0][0], text)
         pieces.append(text)
     return b"".join(pieces)
+
+
+PYGMENTS = Path("/usr/lib/python3/dist-packages/pygments")
+# Pygments writes every character beyond ASCII as a Unicode escape in a group of its own, with no fallback, and one
+# beyond the first plane as its two units; enscript writes the bytes of its input as they stand, under an \rtf
+# without a version, and ends each line with \line. Their inputs: Python with APL's symbols, with Tamil and with
+# mathematical symbols; Perl's table of paired delimiters, many of them beyond the first plane; and enscript's
+# table of ISO 8859-1, whose bytes an ANSI document means as they are.
+WRITINGS = {
+    "pygments-apl": ("pygments", PYGMENTS / "lexers/apl.py"),
+    "pygments-ezhil": ("pygments", PYGMENTS / "lexers/ezhil.py"),
+    "pygments-filters": ("pygments", PYGMENTS / "filters/__init__.py"),
+    "pygments-feature": ("pygments", min(Path("/usr/share/perl").glob("*/feature.pm"))),
+    "enscript-88591": ("enscript", Path("/usr/share/doc/enscript/88591.txt.gz")),
+}
+
+
+def written(program, path):
+    """The RTF that a program writes of a file."""
+    if program == "enscript":
+        text = gzip.decompress(path.read_bytes())
+        command = ["enscript", "--quiet", "--language=rtf", "--output=-"]
+        return subprocess.run(command, input=text, capture_output=True, check=True).stdout
+    from pygments import formatters, highlight, lexers
+
+    text = path.read_text(encoding="utf-8")
+    lexer = lexers.get_lexer_for_filename(path.name)
+    return highlight(text, lexer, formatters.RtfFormatter()).encode("ascii")
 
 
 def reading(path):
@@ -176,5 +213,9 @@ for source in map(Path, sys.argv[2:]):
         shutil.copyfile(path, folder / f"{name}.rtf")
         (folder / f"{name}.txt").write_text(reading(path), encoding="utf-8")
         names.append(name)
+for name, (program, path) in WRITINGS.items():
+    (folder / f"{name}.rtf").write_bytes(written(program, path))
+    (folder / f"{name}.txt").write_text(reading(folder / f"{name}.rtf"), encoding="utf-8")
+    names.append(name)
 (folder / "group.rtf").unlink(missing_ok=True)
 (folder / "index.txt").write_text("".join(name + "\n" for name in names))
