@@ -18,8 +18,7 @@ Footnotes, headers and footers are left out, as the library leaves them out; the
 marked as destinations to skip.
 Forms that the tool misreads are given to it in others that mean the same (see `as_the_tool_reads`).
 
-Each <name>.rtf has <name>.txt beside it in UTF-8, a line for each paragraph; index.txt lists the names, one a line,
-and is empty when set-up could fetch no file.
+Each <name>.rtf has <name>.txt beside it in UTF-8, a line for each paragraph; index.txt lists the names, one a line.
 """
 
 import gzip
@@ -29,6 +28,8 @@ import shutil
 import subprocess
 import sys
 from pathlib import Path
+
+from pygments import formatters, highlight, lexers
 
 SECONDS_FOR_ONE_FILE = 20
 TOOLS_TAGS = Path("/usr/share/unrtf/html.conf")
@@ -172,9 +173,9 @@ def written(program, path):
     if program == "enscript":
         text = gzip.decompress(path.read_bytes())
         command = ["enscript", "--quiet", "--language=rtf", "--output=-"]
-        return subprocess.run(command, input=text, capture_output=True, check=True).stdout
-    from pygments import formatters, highlight, lexers
-
+        return subprocess.run(
+            command, input=text, capture_output=True, check=True, timeout=SECONDS_FOR_ONE_FILE
+        ).stdout
     text = path.read_text(encoding="utf-8")
     lexer = lexers.get_lexer_for_filename(path.name)
     return highlight(text, lexer, formatters.RtfFormatter()).encode("ascii")
