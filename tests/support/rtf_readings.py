@@ -158,7 +158,8 @@ PYGMENTS = Path("/usr/lib/python3/dist-packages/pygments")
 # beyond the first plane as its two units; enscript writes the bytes of its input as they stand, under an \rtf
 # without a version, and ends each line with \line. Their inputs: Python with APL's symbols, with Tamil and with
 # mathematical symbols; Perl's table of paired delimiters, many of them beyond the first plane; and enscript's
-# table of ISO 8859-1, whose bytes an ANSI document means as they are.
+# table of ISO 8859-1, whose bytes an ANSI document means as they are. Both readers read each as its input, white
+# space aside, but for the one backslash of the table, which enscript leaves unescaped before a \line.
 WRITINGS = {
     "pygments-apl": ("pygments", PYGMENTS / "lexers/apl.py"),
     "pygments-ezhil": ("pygments", PYGMENTS / "lexers/ezhil.py"),
