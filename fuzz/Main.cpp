@@ -140,7 +140,8 @@ std::vector<std::string> FilesOf(const Target& target, const std::string& path)
         std::ranges::transform(extension, extension.begin(), [](char c) { return std::tolower(c); });
         return extension == "." + std::string(target.name) ||
                (target.name == "jpeg" && extension == ".jpg") ||
-               (target.name == "tiff" && extension == ".tif");
+               (target.name == "tiff" && extension == ".tif") ||
+               (target.name == "rtf-file" && extension == ".rtf");
     };
     std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {

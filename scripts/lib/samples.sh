@@ -6,8 +6,8 @@
 samples=$build/samples
 samples_log=$build/samples.log
 metafile_sources=(libemf2svg libuemf libgdiplus)
-# The tests of an RTF reader, and those of a writer, with the RTF that it wrote; and a writer's example.
-rtf_sources=(unrtf latex2rtf librtf-writer-perl)
+# The tests of RTF readers, writers and a word processor, with the RTF that they read and wrote; and a writer's example.
+rtf_sources=(unrtf latex2rtf librtf-writer-perl pandoc abiword)
 # Readers of compound files, with the Word documents, Excel workbook and Outlook messages that they test with.
 storage_sources=(ruby-ole libemail-outlook-message-perl libole-storage-lite-perl)
 # Image files of toolkits and converters, many of them damaged on purpose or by a fuzzer.

@@ -113,6 +113,10 @@ TEST(RtfReader, ReadsTheTextOfOtherPrograms)
          L"\u03A9\u4E2D"},
         {"{\\ansicpg1251{\\fonttbl\\f0 A;\\f1\\cpg1253 B;\\f2\\fcharset0 C;}\\f0\\'c0\\f1\\'d9\\f2\\'c0}",
          L"\u0410\u03A9\u00C0"},
+        // The character sets of the Macintosh and of the IBM PC, in English and in several languages.
+        {"{\\rtf0\\mac \\deff3 lanc\\'8e qu\\'d5il}", L"lanc\u00E9 qu\u2019il"},
+        {"{\\rtf1\\pc \\'82\\'9f}", L"\u00E9\u0192"},
+        {"{\\rtf1\\pca \\'82\\'d5}", L"\u00E9\u0131"},
     };
     for (const auto& [rtf, text] : cases)
         EXPECT_EQ(TextRead(rtf), text) << rtf;

@@ -263,6 +263,7 @@ struct ToolsFault
 const ToolsFault kToolsFaults[] = {
     // It drops the non-breaking hyphen.
     {"RTF-Writer-la_dame", {L"\u2011TranslationSeanM.Burke,2001 | TranslationSeanM.Burke,2001"}},
+    {"AbiWord-release-rtftest", {L"Nonbreakinghyphen\u2011 | Nonbreakinghyphen"}},
 };
 
 std::wstring FromUtf8(const Bytes& bytes)

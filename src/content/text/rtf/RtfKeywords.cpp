@@ -32,6 +32,11 @@ constexpr RtfKeyword Page(std::string_view name)
     return {name, PageProperty};
 }
 
+// The code pages of the character sets that RTF names.
+constexpr int kMacRoman = 10000;
+constexpr int kPc = 437;
+constexpr int kPcMultilingual = 850;
+
 constexpr auto kKeywords = [] {
     // clang-format off
     auto keywords = std::to_array<RtfKeyword>({
@@ -58,7 +63,10 @@ constexpr auto kKeywords = [] {
         Skips("pict"), Skips("printim"), Skips("private1"), Skips("revtim"), Skips("rxe"),
         Skips("stylesheet"), Skips("subject"), Skips("tc"), Skips("title"), Skips("txe"), Skips("xe"),
 
-        {"ansicpg", DocumentCodePage}, {"uc", FallbackCount}, {"deff", DefaultFont},
+        // The document's character set, where a font's charset names none: ANSI is the system's, unless the
+        // code page follows.
+        {"ansicpg", DocumentCodePage}, Sets("mac", DocumentCodePage, kMacRoman), Sets("pc", DocumentCodePage, kPc),
+        Sets("pca", DocumentCodePage, kPcMultilingual), {"uc", FallbackCount}, {"deff", DefaultFont},
         {"qelvalign", VerticalAlignment}, {"qelwrap", Wrap},
 
         Sets("fnil", FontFamily, FF_DONTCARE), Sets("froman", FontFamily, FF_ROMAN),
