@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -584,6 +585,7 @@ std::vector<Context> Contexts(const HostObjects& objects)
              DeleteObject(region);
          }},
         {"a metafile", kTrueColor, none, 0, false, true},
+        {"a metafile in MM_LOMETRIC", kTrueColor, mapping(MM_LOMETRIC), kPhase, true, true},
         {"a context of unusual state", kTrueColor,
          [&objects](HDC dc) {
              SelectObject(dc, objects.pen);
@@ -772,33 +774,29 @@ std::string Sweep(const Scene& scene, const Context& context)
     DeleteObject(paper);
 
     const std::vector<COLORREF> background = surface.Pixels();
-    context.prepare(surface);
+    std::optional<Recording> printer;
+    if (context.metafile)
+        printer.emplace();
+    const HDC host = printer ? HDC(*printer) : HDC(surface);
+    context.prepare(host);
     const HRGN clip = CreateRectRgn(0, 0, 0, 0);
-    const bool clipped = GetClipRgn(surface, clip) == 1;
-    const RECT logical = LogicalOf(surface, kDevice);
-    const RECT device = DeviceOf(surface, logical);
+    const bool clipped = GetClipRgn(host, clip) == 1;
+    const RECT logical = LogicalOf(host, kDevice);
+    const RECT device = DeviceOf(host, logical);
 
-    const State before = State::Of(surface);
-    HRESULT result = S_OK;
+    const State before = State::Of(host);
+    const HRESULT result = scene.draw(host, PageOnto(logical));
+    const std::string changed = State::Of(host).Against(before);
+    if (!changed.empty())
+        out << "changed " << changed << "; ";
     std::vector<COLORREF> drawn;
-    if (context.metafile) {
+    if (printer) {
         const Canvas canvas(kWidth, kHeight, kPaper);
-        Recording printer;
-        const State recorded = State::Of(printer);
-        result = scene.draw(printer, PageOnto(device));
-        const std::string changed = State::Of(printer).Against(recorded);
-        if (!changed.empty())
-            out << "changed " << changed << "; ";
-        printer.PlayOnto(canvas);
-        drawn = canvas.Pixels();
+        printer->PlayOnto(canvas);
         Surface converted(context.format);
         BitBlt(converted, 0, 0, kWidth, kHeight, canvas, 0, 0, SRCCOPY);
         drawn = converted.Pixels();
     } else {
-        result = scene.draw(surface, PageOnto(logical));
-        const std::string changed = State::Of(surface).Against(before);
-        if (!changed.empty())
-            out << "changed " << changed << "; ";
         drawn = surface.Pixels();
     }
     if (result != S_OK)
