@@ -445,7 +445,7 @@ struct Context
 {
     const char* name;
     Format format;
-    /// Sets the context's state, and answers the device rectangle of the page.
+    /// Sets the context's state as its host does.
     std::function<void(HDC)> prepare;
     /// The largest difference in any channel, where GDI maps or mixes colours that the target cannot hold.
     int tolerance = 0;
@@ -514,43 +514,40 @@ std::vector<Context> Contexts(const HostObjects& objects)
     const auto none = [](HDC) {};
     const auto mapping = [](int mode) { return [mode](HDC dc) { SetMapMode(dc, mode); }; };
     return {
-        {"a 24-bit section", kTrueColor, none},
-        {"a 32-bit section", {"32-bit", 32, {}}, none},
-        {"a 16-bit section of 5-5-5",
-         {"5-5-5", 16, {}, {0x7C00, 0x03E0, 0x001F}},
-         none,
-         16,
-         false,
-         false,
-         false,
-         true},
-        {"a 16-bit section of 5-6-5",
-         {"5-6-5", 16, {}, {0xF800, 0x07E0, 0x001F}},
-         none,
-         16,
-         false,
-         false,
-         false,
-         true},
-        {"an 8-bit section of the halftone palette",
-         {"halftone", 8, Halftone()},
-         none,
-         96,
-         false,
-         false,
-         false,
-         true},
-        {"an 8-bit section of greys", {"grey", 8, Greys()}, none, 4, false, false, true, true, true},
-        {"a 4-bit section", {"16 colours", 4, Sixteen()}, none, 0, false, false, false, true, true},
-        {"a 1-bit section",
-         {"black and white", 1, Quads({kBlack, kWhite})},
-         none,
-         0,
-         false,
-         false,
-         false,
-         true,
-         true},
+        {.name = "a 24-bit section", .format = kTrueColor, .prepare = none},
+        {.name = "a 32-bit section", .format = {"32-bit", 32, {}}, .prepare = none},
+        {.name = "a 16-bit section of 5-5-5",
+         .format = {"5-5-5", 16, {}, {0x7C00, 0x03E0, 0x001F}},
+         .prepare = none,
+         .tolerance = 16,
+         .rounds = true},
+        {.name = "a 16-bit section of 5-6-5",
+         .format = {"5-6-5", 16, {}, {0xF800, 0x07E0, 0x001F}},
+         .prepare = none,
+         .tolerance = 16,
+         .rounds = true},
+        {.name = "an 8-bit section of the halftone palette",
+         .format = {"halftone", 8, Halftone()},
+         .prepare = none,
+         .tolerance = 96,
+         .rounds = true},
+        {.name = "an 8-bit section of greys",
+         .format = {"grey", 8, Greys()},
+         .prepare = none,
+         .tolerance = 4,
+         .luma = true,
+         .rounds = true,
+         .fewColours = true},
+        {.name = "a 4-bit section",
+         .format = {"16 colours", 4, Sixteen()},
+         .prepare = none,
+         .rounds = true,
+         .fewColours = true},
+        {.name = "a 1-bit section",
+         .format = {"black and white", 1, Quads({kBlack, kWhite})},
+         .prepare = none,
+         .rounds = true,
+         .fewColours = true},
         {"MM_LOMETRIC", kTrueColor, mapping(MM_LOMETRIC), kPhase, true},
         {"MM_TWIPS", kTrueColor, mapping(MM_TWIPS), kPhase, true},
         {"MM_ANISOTROPIC, y flipped, viewport moved", kTrueColor,
@@ -569,15 +566,21 @@ std::vector<Context> Contexts(const HostObjects& objects)
              SetWorldTransform(dc, &half);
          },
          kPhase, true},
-        {"a world transform turned by a quarter", kTrueColor,
-         [](HDC dc) {
-             SetGraphicsMode(dc, GM_ADVANCED);
-             const XFORM quarter = {0, 1, -1, 0, 200, 0};
-             SetWorldTransform(dc, &quarter);
-         },
-         0, true, false, false, false, false, false},
-        {"a mirrored layout", kTrueColor, [](HDC dc) { SetLayout(dc, LAYOUT_RTL); }, 0, true, false, false,
-         false, false, false},
+        {.name = "a world transform turned by a quarter",
+         .format = kTrueColor,
+         .prepare =
+             [](HDC dc) {
+                 SetGraphicsMode(dc, GM_ADVANCED);
+                 const XFORM quarter = {0, 1, -1, 0, 200, 0};
+                 SetWorldTransform(dc, &quarter);
+             },
+         .slack = true,
+         .pixels = false},
+        {.name = "a mirrored layout",
+         .format = kTrueColor,
+         .prepare = [](HDC dc) { SetLayout(dc, LAYOUT_RTL); },
+         .slack = true,
+         .pixels = false},
         {"a clip region that is not a rectangle", kTrueColor,
          [](HDC dc) {
              const HRGN region = HostClip();
