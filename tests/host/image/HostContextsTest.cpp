@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -341,8 +342,7 @@ private:
         auto& header = *reinterpret_cast<BITMAPINFOHEADER*>(info.data());
         header = {sizeof(header), kWidth, kHeight, 1, format.bits, BI_RGB};
         header.biClrUsed = static_cast<DWORD>(format.colors.size());
-        std::memcpy(info.data() + sizeof(header), format.colors.data(),
-                    format.colors.size() * sizeof(RGBQUAD));
+        std::ranges::copy(format.colors, reinterpret_cast<RGBQUAD*>(info.data() + sizeof(header)));
         if (format.masks[0]) {
             header.biCompression = BI_BITFIELDS;
             std::memcpy(info.data() + sizeof(header), format.masks.data(), sizeof(format.masks));
@@ -762,8 +762,10 @@ std::string Sweep(const Scene& scene, const Context& context)
     std::vector<BYTE> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
     auto& colors = *reinterpret_cast<LOGPALETTE*>(block.data());
     colors.palVersion = 0x300;
+    // The record's array is declared with one entry, and runs on into the block.
+    auto* const entries = reinterpret_cast<PALETTEENTRY*>(block.data() + offsetof(LOGPALETTE, palPalEntry));
     for (const RGBQUAD quad : context.format.colors)
-        colors.palPalEntry[colors.palNumEntries++] = {quad.rgbRed, quad.rgbGreen, quad.rgbBlue, 0};
+        entries[colors.palNumEntries++] = {quad.rgbRed, quad.rgbGreen, quad.rgbBlue, 0};
     const std::unique_ptr<std::remove_pointer_t<HPALETTE>, decltype(&DeleteObject)> palette(
         colors.palNumEntries ? CreatePalette(&colors) : nullptr, &DeleteObject);
     Surface surface(context.format);
