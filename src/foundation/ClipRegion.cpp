@@ -41,22 +41,55 @@ Region RectRegion(POINT corner, POINT opposite)
     return CheckGdi(Region(CreateRectRgn(corner.x, corner.y, opposite.x, opposite.y)), "CreateRectRgn");
 }
 
+/// The corners of a turned frame, cut off where a region would grow too large.
+std::vector<POINT> CornersOf(const CQelFrame& frame)
+{
+    Outline outline = {frame.GetCorner1(), frame.GetCorner2(), frame.GetCorner4(), frame.GetCorner3()};
+    for (const int side : {-1, 1})
+        outline = CutAtLimit(CutAtLimit(outline, &CQelPosition::x, side), &CQelPosition::y, side);
+    std::vector<POINT> points(outline.size());
+    std::ranges::transform(outline, points.begin(), &CQelPosition::ToPoint);
+    return points;
+}
+
+Region PolygonRegion(const std::vector<POINT>& points)
+{
+    if (points.empty())
+        return RectRegion({}, {});
+    return CheckGdi(Region(CreatePolygonRgn(points.data(), points.size(), WINDING)), "CreatePolygonRgn");
+}
+
+/// Whether the context's logical coordinates are its device pixels, only moved.
+bool IsMovedOnly(HDC dc)
+{
+    XFORM world = {};
+    return GetMapMode(dc) == MM_TEXT && !(GetLayout(dc) & LAYOUT_RTL) && GetWorldTransform(dc, &world) &&
+           world.eM11 == 1 && world.eM12 == 0 && world.eM21 == 0 && world.eM22 == 1 && world.eDx == 0 &&
+           world.eDy == 0;
+}
+
+/// The pixels inside a frame in the logical coordinates of `dc`, as a region of its device coordinates, where
+/// clip regions live. A mapping mode or a world transform of the host's scales, flips or turns them.
+Region DeviceRegion(HDC dc, const CQelFrame& frame)
+{
+    if (IsMovedOnly(dc)) {
+        Region region = FrameRegion(frame);
+        OffsetRegionToDevice(dc, region);
+        return region;
+    }
+    std::vector<POINT> points = CornersOf(frame);
+    if (!points.empty())
+        CheckGdi(LPtoDP(dc, points.data(), static_cast<int>(points.size())), "LPtoDP");
+    return PolygonRegion(points);
+}
+
 } // namespace
 
 Region FrameRegion(const CQelFrame& frame)
 {
     if (IsAxisAligned(frame.rotation))
         return RectRegion(frame.GetCorner1().ToPoint(), frame.GetCorner4().ToPoint());
-
-    Outline outline = {frame.GetCorner1(), frame.GetCorner2(), frame.GetCorner4(), frame.GetCorner3()};
-    for (const int side : {-1, 1})
-        outline = CutAtLimit(CutAtLimit(outline, &CQelPosition::x, side), &CQelPosition::y, side);
-    if (outline.empty())
-        return RectRegion({}, {});
-
-    std::vector<POINT> points(outline.size());
-    std::ranges::transform(outline, points.begin(), &CQelPosition::ToPoint);
-    return CheckGdi(Region(CreatePolygonRgn(points.data(), points.size(), WINDING)), "CreatePolygonRgn");
+    return PolygonRegion(CornersOf(frame));
 }
 
 void OffsetRegionToDevice(HDC dc, HRGN region)
@@ -76,14 +109,12 @@ HRGN CQelClip::CreateRegion(HDC dc, const CQelDeviceMapping& mapping) const
 
     Region region;
     if (kind == QelClipKind::OneFrame)
-        region = FrameRegion(mapping.MapFrame(frame));
+        region = DeviceRegion(dc, mapping.MapFrame(frame));
     for (int i = 0; kind == QelClipKind::Intersection && i < FrameCount(); ++i) {
-        Region next = FrameRegion(mapping.MapFrame(frames[i]));
+        Region next = DeviceRegion(dc, mapping.MapFrame(frames[i]));
         if (region)
             CheckGdi(CombineRgn(next, next, region, RGN_AND), "CombineRgn");
         region = std::move(next);
     }
-    if (region)
-        OffsetRegionToDevice(dc, region);
     return region.Release();
 }

@@ -7,6 +7,7 @@
 
 #include <qel/Geometry.h>
 
+#include <algorithm>
 #include <numbers>
 
 namespace qel {
@@ -51,6 +52,14 @@ constexpr LONG Width(const RECT& rect)
 constexpr LONG Height(const RECT& rect)
 {
     return rect.bottom - rect.top;
+}
+
+/// The same pixels with left above right and top above bottom: where a host's y axis points up, its
+/// rectangles run from the top down to smaller numbers.
+constexpr RECT Normalized(const RECT& rect)
+{
+    return {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+            std::max(rect.top, rect.bottom)};
 }
 
 bool IsFinite(const CQelFrame& frame);

@@ -118,6 +118,25 @@ private:
     bool m_saved;
 };
 
+/// Gives a device context the attributes that a new one starts with, which is what every drawing of ours and
+/// every recorded drawing expects: a host's raster operation, text alignment, character spacing or background
+/// mode would otherwise reach lines, hatches and glyphs. Its mapping, clip and objects stay; save it first.
+inline void UseDefaultAttributes(HDC dc)
+{
+    SetROP2(dc, R2_COPYPEN);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 255, 255));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    SetTextCharacterExtra(dc, 0);
+    SetTextJustification(dc, 0, 0);
+    SetMapperFlags(dc, 0);
+    SetPolyFillMode(dc, ALTERNATE);
+    SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+    SetStretchBltMode(dc, BLACKONWHITE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+}
+
 /// The screen's device context, borrowed for a scope.
 class ScreenDC : Immovable
 {

@@ -45,6 +45,11 @@ Result PaintVector(HDC dc, HENHMETAFILE drawing, const RECT& destination, double
     const qel::SavedDC saved(dc);
     // A drawing that selects a clip region of its own then stays inside the caller's.
     SetMetaRgn(dc);
+    // It was recorded from a new context, and draws with that one's objects until it selects its own.
+    qel::UseDefaultAttributes(dc);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
 
     RECT upright = destination;
     if (turns != 0) {

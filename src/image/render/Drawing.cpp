@@ -14,9 +14,10 @@ RECT DeviceBounds(const CQelDeviceMapping& mapping, const CQelFrame& frame)
 
 bool MeetsTarget(const CQelDeviceMapping& mapping, const CQelFrame& frame)
 {
-    const RECT bounds = DeviceBounds(mapping, frame);
+    const RECT bounds = Normalized(DeviceBounds(mapping, frame));
+    const RECT target = Normalized(mapping.target);
     RECT common;
-    return IsFinite(frame) && IntersectRect(&common, &bounds, &mapping.target);
+    return IsFinite(frame) && IntersectRect(&common, &bounds, &target);
 }
 
 ClipSelection::ClipSelection(HDC dc, const CQelDeviceMapping& mapping, const CQelClip& clip)

@@ -100,7 +100,7 @@ CQelRenderContext::CQelRenderContext(CQelImageBase& image, HDC target, const Dra
 {
     if (m_effects.empty())
         return;
-    const RECT bounds = DeviceBounds(request.mapping, image.AdjustFrame(request.frame));
+    const RECT bounds = Normalized(DeviceBounds(request.mapping, image.AdjustFrame(request.frame)));
     if (IsRectEmpty(&bounds))
         return;
 
@@ -127,6 +127,12 @@ void CQelRenderContext::RunPass(HDC dc, Pass pass) const
         // An effect that fails is missing from the picture, but the image still belongs there. A picture that
         // lacks it for want of memory, though, would pass for the whole one.
         const PreservedDC preserved(dc);
+        // An effect copies the whole of its bounds back, and a copy through a palette need not give back
+        // every colour as it was: what lies beyond the drawing's target stays the host's.
+        if (IsBounded(m_request.mapping.target)) {
+            const RECT target = Normalized(m_request.mapping.target);
+            IntersectClipRect(dc, target.left, target.top, target.right, target.bottom);
+        }
         const HRESULT result =
             (effect.Get()->*pass)(dc, &m_request.mapping, &m_bounds, rotation, nullptr, m_coverage.Get(), 0);
         if (result == E_OUTOFMEMORY)

@@ -19,7 +19,8 @@ void BlendMask::Blend(HDC target, const CQelDeviceMapping& mapping, const RECT& 
                       DWORD drawFlags, BorrowedWork<HDC> drawContent) const
 {
     RECT visible;
-    if (!IntersectRect(&visible, &area, &mapping.target))
+    const RECT normal = Normalized(area), drawn = Normalized(mapping.target);
+    if (!IntersectRect(&visible, &normal, &drawn))
         return;
     const int width = Width(visible);
     const int height = Height(visible);

@@ -1,5 +1,7 @@
 #include "image/render/Pipeline.h"
 
+#include <optional>
+
 #include "foundation/Geometry.h"
 #include "image/render/Bands.h"
 #include "image/render/Drawing.h"
@@ -39,6 +41,51 @@ bool NeedsBackground(CQelImageBase& image, const DrawRequest& request)
     return AnyImageOf(*items, ReadsBackground);
 }
 
+/// How a context takes its logical coordinates to device pixels, where that is a scale and a shift along
+/// each axis: device x = x * scaleX + shiftX.
+struct AxisTransform
+{
+    double scaleX, shiftX, scaleY, shiftY;
+};
+
+/// None where the logical coordinates are the device's pixels, only moved, where nothing need change, and
+/// where a turn or shear, or a mirrored layout, leaves no scale along the axes.
+std::optional<AxisTransform> ScaledAxesOf(HDC dc)
+{
+    XFORM world = {1, 0, 0, 1, 0, 0};
+    POINT window = {}, viewport = {};
+    SIZE windowExtent = {1, 1}, viewportExtent = {1, 1};
+    if ((GetGraphicsMode(dc) == GM_ADVANCED && !GetWorldTransform(dc, &world)) ||
+        !GetWindowOrgEx(dc, &window) || !GetViewportOrgEx(dc, &viewport) ||
+        !GetWindowExtEx(dc, &windowExtent) || !GetViewportExtEx(dc, &viewportExtent) ||
+        windowExtent.cx == 0 || windowExtent.cy == 0)
+        return std::nullopt;
+    if (world.eM12 != 0 || world.eM21 != 0 || (GetLayout(dc) & LAYOUT_RTL) || world.eM11 == 0 ||
+        world.eM22 == 0)
+        return std::nullopt;
+    const double x = 1.0 * viewportExtent.cx / windowExtent.cx, y = 1.0 * viewportExtent.cy / windowExtent.cy;
+    if (x == 1 && y == 1 && world.eM11 == 1 && world.eM22 == 1)
+        return std::nullopt;
+    return AxisTransform{world.eM11 * x, (world.eDx - window.x) * x + viewport.x, world.eM22 * y,
+                         (world.eDy - window.y) * y + viewport.y};
+}
+
+/// The same mapping onto device pixels.
+CQelDeviceMapping InDevicePixels(const CQelDeviceMapping& mapping, const AxisTransform& axes)
+{
+    CQelDeviceMapping pixels = mapping;
+    pixels.scaleX = mapping.scaleX / axes.scaleX;
+    pixels.scaleY = mapping.scaleY / axes.scaleY;
+    pixels.offsetX = mapping.offsetX * axes.scaleX + axes.shiftX;
+    pixels.offsetY = mapping.offsetY * axes.scaleY + axes.shiftY;
+    // Rounded as the system rounds points; a target without bounds keeps them.
+    const auto x = [&](LONG logical) { return Round<LONG>(logical * axes.scaleX + axes.shiftX); };
+    const auto y = [&](LONG logical) { return Round<LONG>(logical * axes.scaleY + axes.shiftY); };
+    const RECT& target = mapping.target;
+    pixels.target = {x(target.left), y(target.top), x(target.right), y(target.bottom)};
+    return pixels;
+}
+
 } // namespace
 
 void DrawClass(CQelImageBase& image, CQelOffscreenDC& band, DrawRequest request)
@@ -50,6 +97,7 @@ void DrawClass(CQelImageBase& image, CQelOffscreenDC& band, DrawRequest request)
     CQelFrame frame = request.frame;
 
     const PreservedDC preserved(band);
+    UseDefaultAttributes(band);
     std::optional<CQelWorldTransformSaver> transform;
     if (NeedsWorldTransform(image, frame.rotation)) {
         const RECT upright = mapping.MapFrame(frame).ToDeviceRect();
@@ -79,6 +127,19 @@ void CQelImageBase::DrawImage(HDC target, const CQelDeviceMapping& mapping, cons
 {
     if (!IsFinite(mapping.MapFrame(frame)))
         return;
+    // Where the host's logical units are not its pixels, everything is drawn in pixels, as it would be in a
+    // context of plain pixels at the same place: bands, masks, effects and filters copy pixels one to one,
+    // and text is measured in them.
+    if (const std::optional<AxisTransform> axes = ScaledAxesOf(target)) {
+        const SavedDC saved(target);
+        if (GetGraphicsMode(target) == GM_ADVANCED)
+            ModifyWorldTransform(target, nullptr, MWT_IDENTITY);
+        SetMapMode(target, MM_TEXT);
+        SetWindowOrgEx(target, 0, 0, nullptr);
+        SetViewportOrgEx(target, 0, 0, nullptr);
+        SetGraphicsMode(target, GM_COMPATIBLE);
+        return DrawImage(target, InDevicePixels(mapping, *axes), frame, clip, flags, callback);
+    }
 
     const DrawRequest whole{mapping, frame, clip, flags, callback};
     const int bandCount = flags & QelDrawOneBand ? 1 : GetRenderBandCount(mapping.target);

@@ -1,12 +1,12 @@
 // All classes together, as an application uses them.
 
 #include "Page.h"
-#include "Usage.h"
 #include "support/Archives.h"
 #include "support/HostStorage.h"
 #include "support/Registry.h"
 #include "support/Streams.h"
 #include "support/Threads.h"
+#include "support/Usage.h"
 
 #include <algorithm>
 #include <future>

@@ -1,4 +1,4 @@
-#include "Usage.h"
+#include "support/Usage.h"
 
 #include <windows.h>
 
