@@ -5,7 +5,7 @@
 
 samples=$build/samples
 samples_log=$build/samples.log
-metafile_sources=(libemf2svg libuemf libgdiplus graphicsmagick zint libemf)
+metafile_sources=(libemf2svg libuemf libgdiplus graphicsmagick zint libemf freehep-vectorgraphics)
 # The tests of an RTF reader, and those of a writer, with the RTF that it wrote; and a writer's example.
 rtf_sources=(unrtf latex2rtf librtf-writer-perl)
 # Readers and writers of compound files and converters of documents, with the Word documents, Excel workbooks and
