@@ -8,10 +8,11 @@ samples_log=$build/samples.log
 metafile_sources=(libemf2svg libuemf libgdiplus graphicsmagick zint libemf freehep-vectorgraphics)
 # The tests of an RTF reader, and those of a writer, with the RTF that it wrote; and a writer's example.
 rtf_sources=(unrtf latex2rtf librtf-writer-perl)
-# Readers and writers of compound files and converters of documents, with the Word documents, Excel workbooks and
-# charts, Outlook messages, PowerPoint, Visio and Zoner drawings that they test with.
+# Readers and writers of compound files, converters of documents and a signer of installers, with the Word
+# documents, Excel workbooks and charts, Outlook messages, PowerPoint file, Visio and Zoner drawings and Windows
+# Installer package that they test with.
 storage_sources=(ruby-ole libemail-outlook-message-perl libole-storage-lite-perl abiword antiword freexl libytnef
-    libspreadsheet-writeexcel-perl libimage-exiftool-perl libvisio libzmf)
+    libspreadsheet-writeexcel-perl libimage-exiftool-perl libvisio libzmf osslsigncode)
 # Image files of toolkits and converters, many of them damaged on purpose or by a fuzzer.
 image_sources=(gdk-pixbuf graphicsmagick imagemagick)
 compound_signature='d0cf11e0a1b11ae1'
@@ -72,7 +73,7 @@ make_samples() {
     if ! samples_ready storages "${storage_sources[@]}"; then
         rm -rf "$storages"
         fetch_sample_files "$storages/download" "${storage_sources[@]}" -- \
-            '*.doc' '*.xls' '*.ppt' '*.vsd' '*.zmf' '*.msg' '*.ole'
+            '*.doc' '*.xls' '*.ppt' '*.vsd' '*.zmf' '*.msg' '*.msi' '*.ole'
         # Only what begins as a compound file does, under one folder; the names are the packages' own.
         mkdir -p "$storages"
         while IFS= read -r -d '' file; do
