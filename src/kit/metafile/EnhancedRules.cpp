@@ -729,7 +729,7 @@ std::vector<BYTE> WithTableForItsObjects(std::span<const BYTE> bits)
 
     const RecordView file(bits);
     const auto header = file.At<ENHMETAHEADER>(0);
-    if (!file.Holds(0, sizeof(EMR)) || header.iType != EMR_HEADER || header.nBytes > bits.size())
+    if (header.iType != EMR_HEADER || header.nBytes > bits.size())
         return {};
     // Index 0 is the metafile itself, so the table holds one place more than the highest number.
     DWORD needed = 1;
