@@ -5,11 +5,14 @@
 
 samples=$build/samples
 samples_log=$build/samples.log
-metafile_sources=(libemf2svg libuemf libgdiplus)
+metafile_sources=(libemf2svg libuemf libgdiplus graphicsmagick zint libemf freehep-vectorgraphics)
 # The tests of RTF readers, writers and a word processor, with the RTF that they read and wrote; and a writer's example.
 rtf_sources=(unrtf latex2rtf librtf-writer-perl pandoc abiword)
-# Readers of compound files, with the Word documents, Excel workbook and Outlook messages that they test with.
-storage_sources=(ruby-ole libemail-outlook-message-perl libole-storage-lite-perl)
+# Readers and writers of compound files, converters of documents and a signer of installers, with the Word
+# documents, Excel workbooks and charts, Outlook messages, PowerPoint file, Visio and Zoner drawings and Windows
+# Installer package that they test with.
+storage_sources=(ruby-ole libemail-outlook-message-perl libole-storage-lite-perl abiword antiword freexl libytnef
+    libspreadsheet-writeexcel-perl libimage-exiftool-perl libvisio libzmf osslsigncode)
 # Image files of toolkits and converters, many of them damaged on purpose or by a fuzzer.
 image_sources=(gdk-pixbuf graphicsmagick imagemagick)
 compound_signature='d0cf11e0a1b11ae1'
@@ -69,7 +72,8 @@ make_samples() {
     fi
     if ! samples_ready storages "${storage_sources[@]}"; then
         rm -rf "$storages"
-        fetch_sample_files "$storages/download" "${storage_sources[@]}" -- '*.doc' '*.xls' '*.msg' '*.ole'
+        fetch_sample_files "$storages/download" "${storage_sources[@]}" -- \
+            '*.doc' '*.xls' '*.ppt' '*.vsd' '*.zmf' '*.msg' '*.msi' '*.ole'
         # Only what begins as a compound file does, under one folder; the names are the packages' own.
         mkdir -p "$storages"
         while IFS= read -r -d '' file; do

@@ -25,8 +25,10 @@ XFORM Placement(const RECT& upright, const RECT& destination, double turns)
 
 qel::EnhancedMetafile MakeEnhancedMetafile(std::span<const BYTE> bits)
 {
+    const std::vector<BYTE> widened = metafile::WithTableForItsObjects(bits);
+    const std::span<const BYTE> sound = widened.empty() ? bits : widened;
     return qel::EnhancedMetafile(
-        metafile::IsWholeEnhancedMetafile(bits) ? SetEnhMetaFileBits(bits.size(), bits.data()) : nullptr);
+        metafile::IsWholeEnhancedMetafile(sound) ? SetEnhMetaFileBits(sound.size(), sound.data()) : nullptr);
 }
 
 qel::EnhancedMetafile ConvertMetafile(std::span<const BYTE> bits, LONG mapMode, LONG extent)

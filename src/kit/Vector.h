@@ -10,7 +10,8 @@
 namespace kit {
 
 /// Both answer null for broken framing. The records of a Windows metafile that break a rule are left out
-/// before the system converts them, and those of an enhanced one when it is painted.
+/// before the system converts them, and those of an enhanced one when it is painted. An enhanced one whose
+/// header counts fewer objects than its records make is held with a table for all of them.
 qel::EnhancedMetafile MakeEnhancedMetafile(std::span<const BYTE> bits);
 /// The bits of a Windows metafile, converted. `mapMode` and `extent` are those of a METAFILEPICT.
 qel::EnhancedMetafile ConvertMetafile(std::span<const BYTE> bits, LONG mapMode, LONG extent);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace kit::metafile {
@@ -712,6 +713,42 @@ bool IsWholeEnhancedMetafile(std::span<const BYTE> bits)
         left = left.subspan(record.nSize);
     }
     return true;
+}
+
+std::vector<BYTE> WithTableForItsObjects(std::span<const BYTE> bits)
+{
+    // Every record that makes an object names its place in the table first.
+    constexpr DWORD kMakers[] = {
+        EMR_CREATEPEN,       EMR_CREATEBRUSHINDIRECT,     EMR_CREATEPALETTE, EMR_EXTCREATEFONTINDIRECTW,
+        EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT, EMR_EXTCREATEPEN};
+    static_assert(
+        offsetof(EMRCREATEPEN, ihPen) == kEmr && offsetof(EMRCREATEBRUSHINDIRECT, ihBrush) == kEmr &&
+        offsetof(EMRCREATEPALETTE, ihPal) == kEmr && offsetof(EMREXTCREATEFONTINDIRECTW, ihFont) == kEmr &&
+        offsetof(EMRCREATEMONOBRUSH, ihBrush) == kEmr &&
+        offsetof(EMRCREATEDIBPATTERNBRUSHPT, ihBrush) == kEmr && offsetof(EMREXTCREATEPEN, ihPen) == kEmr);
+
+    const RecordView file(bits);
+    const auto header = file.At<ENHMETAHEADER>(0);
+    if (header.iType != EMR_HEADER || header.nBytes > bits.size())
+        return {};
+    // Index 0 is the metafile itself, so the table holds one place more than the highest number.
+    DWORD needed = 1;
+    for (auto left = bits.first(header.nBytes); !left.empty();) {
+        const RecordView record(left);
+        const auto head = record.At<EMR>(0);
+        if (head.nSize < sizeof(EMR) || head.nSize > left.size())
+            return {};
+        const auto index = record.At<DWORD>(kEmr);
+        if (std::ranges::find(kMakers, head.iType) != std::end(kMakers) && index < kMostHandles)
+            needed = std::max(needed, index + 1);
+        left = left.subspan(head.nSize);
+    }
+    if (needed <= header.nHandles)
+        return {};
+    std::vector<BYTE> widened(bits.begin(), bits.end());
+    const auto handles = static_cast<WORD>(needed);
+    std::memcpy(&widened[offsetof(ENHMETAHEADER, nHandles)], &handles, sizeof(handles));
+    return widened;
 }
 
 bool IsSoundEnhancedRecord(const RecordView& record, DWORD handles)

@@ -17,6 +17,13 @@ constexpr DWORD kMwtSet = 4;
 /// The header of an enhanced metafile and the lengths of all its records, which the system walks unchecked.
 bool IsWholeEnhancedMetafile(std::span<const BYTE> bits);
 
+/// A copy whose header counts a table of objects as long as the records that make objects need, where it
+/// counts fewer: some writers number their objects past the count, or count none. The system's player
+/// allocates the table that the header counts and stores each object that a record makes at its number,
+/// past the table or not. Nothing where the header counts enough, or where the records end before their
+/// count (which `IsWholeEnhancedMetafile` then refuses).
+std::vector<BYTE> WithTableForItsObjects(std::span<const BYTE> bits);
+
 /// Whether a record fits its type's layout, and names only objects of a table of `handles`. Types that the
 /// drawing does not need, such as escapes to a printer, are never sound.
 bool IsSoundEnhancedRecord(const RecordView& record, DWORD handles);

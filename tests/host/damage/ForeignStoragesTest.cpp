@@ -1,6 +1,7 @@
-// Compound files that other programs wrote (Word documents, an Excel workbook, Outlook messages and a
-// reader's own test file, as set-up fetches them) handed to every reader of storages and streams, as a host
-// that is given such a file would; and then made the host's storage of an archive.
+// Compound files that other programs wrote (Word documents, Excel workbooks and charts, a PowerPoint file,
+// Outlook messages, Visio and Zoner drawings, a Windows Installer package and a reader's own test file, as
+// set-up fetches them) handed to every reader of storages and streams, as a host that is given such a file
+// would; and then made the host's storage of an archive.
 
 #include "Album.h"
 #include "support/HostStorage.h"

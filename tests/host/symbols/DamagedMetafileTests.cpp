@@ -194,11 +194,19 @@ TEST_F(DamagedMetafiles, ABlitFromASourceTooLongForTheSystemsStretchIsLeftOut)
     ExpectLeftOut(cases, EnhancedBits(), EnhancedWith);
 }
 
-TEST_F(DamagedMetafiles, AnEnhancedHeaderWithoutRoomForItsOwnHandleIsRefused)
+// Some writers count no objects, or fewer than they number. The system's player stores the metafile at place
+// 0 and every object at its number, past the table that the header counts or not.
+TEST_F(DamagedMetafiles, AnEnhancedHeaderThatCountsTooFewObjectsIsGivenRoomForThem)
 {
-    Bytes file = EnhancedBits();
-    Patch(file, offsetof(ENHMETAHEADER, nHandles), WORD{0});
-    EXPECT_EQ(Load(file), E_FAIL);
+    ASSERT_OK(Load(EnhancedBits()));
+    const std::vector<COLORREF> flag = Drawn();
+    for (const WORD handles : {0, 1}) {
+        Bytes file = EnhancedBits();
+        ASSERT_GT(Read<WORD>(file, offsetof(ENHMETAHEADER, nHandles)), handles);
+        Patch(file, offsetof(ENHMETAHEADER, nHandles), handles);
+        ASSERT_OK(Load(file)) << handles;
+        EXPECT_EQ(Drawn(), flag) << handles;
+    }
 }
 
 // The system plays a drawing in a mode and transform of its own, which a state saved and never restored keeps

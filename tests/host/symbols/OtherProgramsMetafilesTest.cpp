@@ -7,6 +7,10 @@
 // here by their own fields, and must differ from the system's playing of the whole file. Anything else that
 // differs is a sound record dropped or drawn otherwise, and fails, as does a file refused that the system
 // plays.
+//
+// The system is handed an enhanced file with a table of objects as long as its records need: its player
+// stores each object that a record makes at the number that the record gives, past a shorter table too, in
+// its own heap, which then fails some later call of the test.
 
 #include "support/Canvas.h"
 #include "support/Host.h"
@@ -61,6 +65,20 @@ bool HasColoursBeyondItsTable(std::span<const std::uint8_t> record)
     return header.biSize + colours * sizeof(RGBQUAD) > infoSize;
 }
 
+/// A figure of points whose bounds, as the record gives them, lie beyond 2^18 units from the origin: it
+/// would reach farther than that on any device that is not far smaller than the drawing's own.
+bool ReachesFarOut(std::span<const std::uint8_t> record)
+{
+    constexpr LONG kFar = 1 << 18;
+    const DWORD type = Read<DWORD>(record, offsetof(EMR, iType));
+    if (type < EMR_POLYBEZIER || type > EMR_POLYPOLYGON)
+        return false;
+    const auto bounds = Read<RECTL>(record, sizeof(EMR));
+    return std::ranges::any_of(
+        std::initializer_list<LONG>{bounds.left, bounds.top, bounds.right, bounds.bottom},
+        [](LONG coordinate) { return coordinate < -kFar || coordinate > kFar; });
+}
+
 /// The files whose drawing a rule changes, and the records that it leaves out of them.
 struct LeftOut
 {
@@ -69,10 +87,12 @@ struct LeftOut
 };
 
 // A reference file of a writer's tests, in two copies: it tries eight-bit bitmaps that list 100 colours of
-// the 256 that their headers count.
+// the 256 that their headers count. And a writer's test of every kind of figure, whose lines of 32-bit
+// points run out to millions of units.
 const LeftOut kLeftOut[] = {
     {"test-040.emf", HasColoursBeyondItsTable},
     {"test_libuemf_ref.emf", HasColoursBeyondItsTable},
+    {"check1.emf", ReachesFarOut},
 };
 
 // The files that the system's own converter cannot read: they are only loaded and drawn. A writer's reference
@@ -104,8 +124,31 @@ std::vector<std::string> SampleFiles()
     return names;
 }
 
-/// The system's reading of the file: an enhanced metafile as it stands, a placeable one converted as the
-/// module converts it, keeping its proportions.
+/// An enhanced metafile whose header counts a place for every object that its records make, at the number
+/// that each names, and for the metafile itself at 0. The system's player allocates the table that the
+/// header counts and stores an object at its number whatever the count: past the table, in its own heap.
+Bytes WithPlaceForEveryObject(Bytes file)
+{
+    const DWORD makers[] = {
+        EMR_CREATEPEN,       EMR_CREATEBRUSHINDIRECT,     EMR_CREATEPALETTE, EMR_EXTCREATEFONTINDIRECTW,
+        EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT, EMR_EXTCREATEPEN};
+    std::uint64_t places = std::max<WORD>(Read<WORD>(file, offsetof(ENHMETAHEADER, nHandles)), 1);
+    for (std::size_t at = 0; at + sizeof(EMR) <= file.size();) {
+        const auto record = Read<EMR>(file, at);
+        if (record.nSize < sizeof(EMR) || record.nSize > file.size() - at)
+            break;
+        if (std::ranges::find(makers, record.iType) != std::end(makers))
+            places = std::max<std::uint64_t>(places, Read<DWORD>(file, at + sizeof(EMR)) + std::uint64_t{1});
+        at += record.nSize;
+    }
+    const auto counted = static_cast<WORD>(std::min<std::uint64_t>(places, 0xFFFF));
+    if (file.size() >= sizeof(ENHMETAHEADER))
+        std::memcpy(&file[offsetof(ENHMETAHEADER, nHandles)], &counted, sizeof(counted));
+    return file;
+}
+
+/// The system's reading of the file: an enhanced metafile as it stands but for its table of objects, a
+/// placeable one converted as the module converts it, keeping its proportions.
 HENHMETAFILE SystemReading(const Bytes& file)
 {
     if (Read<DWORD>(file, 0) == kPlaceableKey && file.size() > kPlaceableHeader) {
@@ -113,7 +156,8 @@ HENHMETAFILE SystemReading(const Bytes& file)
         return SetWinMetaFileBits(file.size() - kPlaceableHeader, file.data() + kPlaceableHeader, nullptr,
                                   &picture);
     }
-    return SetEnhMetaFileBits(file.size(), file.data());
+    const Bytes played = WithPlaceForEveryObject(file);
+    return SetEnhMetaFileBits(played.size(), played.data());
 }
 
 /// An enhanced metafile without the records that the rule picks, its counts made true.
