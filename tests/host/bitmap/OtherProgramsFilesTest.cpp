@@ -1,6 +1,7 @@
-// The image files that come with the sources of the codec libraries, which many programs wrote over the
-// years, read as a host reads them and held against what other programs read in them
-// (tests/support/library_images.py says how, and what counts as the same).
+// The image files that come with the sources of the codec libraries, and with those of toolkits and
+// converters, which many programs wrote over the years and many damaged on purpose, read as a host reads them
+// and held against what other programs read in them (tests/support/library_images.py says how, and what
+// counts as the same).
 
 #include "Bitmaps.h"
 
@@ -58,7 +59,8 @@ Reading Read(const Bitmap& bitmap, HRESULT loaded)
     // Without a draft only the header has been read, and a damaged picture fails now.
     const RECT bounds{0, 0, reading.size.cx, reading.size.cy};
     _variant_t pixels;
-    if (const HRESULT result = bitmap->GetPixels(&bounds, &pixels); FAILED(result)) {
+    // Nothing to answer would be a failure too.
+    if (const HRESULT result = bitmap->GetPixels(&bounds, &pixels); result != S_OK) {
         reading.result = result;
         reading.error = KitError(result);
         return reading;
@@ -152,18 +154,26 @@ struct Theirs
     std::string resolution[2];
 };
 
+/// The module's formats by Pillow's names of them.
+const std::map<std::string, std::vector<long>> kFormats = {
+    {"BMP", {QelFormatBmp}},
+    {"GIF", {QelFormatGif}},
+    {"JPEG", {QelFormatJpeg, QelFormatExif}},
+    {"PNG", {QelFormatPng}},
+    {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
+};
+
+/// Files of other formats, such as icons, must be refused as the module refuses any other file.
+bool ReadsFormat(const std::string& format)
+{
+    return kFormats.contains(format);
+}
+
 /// What `IQelBitmapInformation` says of a file that others read; empty when it agrees.
 std::vector<std::string> InformationDifferences(const std::string& path, const Theirs& theirs, SIZE size)
 {
     // The flag of the kit's file information.
     constexpr long kHasAlpha = 0x0800;
-    static const std::map<std::string, std::vector<long>> kFormats = {
-        {"BMP", {QelFormatBmp}},
-        {"GIF", {QelFormatGif}},
-        {"JPEG", {QelFormatJpeg, QelFormatExif}},
-        {"PNG", {QelFormatPng}},
-        {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
-    };
     const auto information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
     if (const HRESULT result = information->ReadFile(_bstr_t(std::wstring(path.begin(), path.end()).c_str()));
         FAILED(result))
@@ -180,7 +190,7 @@ std::vector<std::string> InformationDifferences(const std::string& path, const T
     if (width != size.cx || height != size.cy)
         differences.push_back("its information gives " + std::to_string(width) + " by " +
                               std::to_string(height));
-    if (!kFormats.contains(theirs.format) || std::ranges::count(kFormats.at(theirs.format), format) == 0)
+    if (std::ranges::count(kFormats.at(theirs.format), format) == 0)
         differences.push_back("its information gives format " + std::to_string(format) + " for " +
                               theirs.format);
     if (theirs.resolution[0] != "-" &&
@@ -227,9 +237,11 @@ class OtherProgramsFiles : public HostTest
 
 TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
 {
-    const std::string sources = QEL_LIBRARY_SOURCES;
-    if (GetFileAttributesA(sources.c_str()) == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "set-up has not unpacked the libraries' sources into " << sources;
+    // The folders that the fixture names, as the module finds them.
+    const std::map<std::string, std::string> places = {
+        {"libraries", QEL_LIBRARY_SOURCES},
+        {"samples", QEL_SAMPLES "/images"},
+    };
     const std::string folder = FixtureFolder("library-images");
     const Bytes index = ReadFileBytes(folder + "index.txt");
     ASSERT_FALSE(index.empty()) << "nothing in " << folder << "index.txt";
@@ -240,27 +252,30 @@ TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
     int number = 0;
     for (std::string line; std::getline(lines, line); ++number) {
         std::istringstream fields(line);
-        std::string file, reason;
+        std::string root, file, reason;
         Theirs theirs;
-        fields >> file >> theirs.verdict;
+        fields >> root >> file >> theirs.verdict;
         if (theirs.verdict == "refused")
             std::getline(fields, reason);
         else
             fields >> theirs.format >> theirs.resolution[0] >> theirs.resolution[1];
         const std::string& verdict = theirs.verdict;
-        const Reading ours = ReadFile(sources + '/' + file);
-        const Reading fromStream = ReadStream(sources + '/' + file);
+        const std::string path = places.at(root) + '/' + file;
+        const Reading ours = ReadFile(path);
+        const Reading fromStream = ReadStream(path);
         std::vector<std::string> differences;
-        if (verdict == "refused") {
+        if (verdict == "refused" || !ReadsFormat(theirs.format)) {
+            if (verdict != "refused")
+                reason = " the module does not read " + theirs.format;
             if (SUCCEEDED(ours.result))
-                differences.push_back("read, where others refuse it:" + reason);
+                differences.push_back("read, where it should be refused:" + reason);
             else if (ours.error == 0 && ours.result != E_OUTOFMEMORY)
                 differences.push_back("refused without the kit's error, answering " +
                                       std::to_string(ours.result));
         } else {
             differences = Differences(ours, folder, number, verdict);
             if (SUCCEEDED(ours.result)) {
-                const auto more = InformationDifferences(sources + '/' + file, theirs, ours.size);
+                const auto more = InformationDifferences(path, theirs, ours.size);
                 differences.insert(differences.end(), more.begin(), more.end());
             }
         }
@@ -268,8 +283,8 @@ TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
             ours.colors != fromStream.colors || ours.opacity != fromStream.opacity)
             differences.push_back("read otherwise from a stream");
         for (const std::string& difference : differences)
-            report += file + ": " + difference + '\n';
-        auto& [read, refused] = counts[file.substr(file.rfind('.') + 1)];
+            report += root + '/' + file + ": " + difference + '\n';
+        auto& [read, refused] = counts[root + ' ' + file.substr(file.rfind('.') + 1)];
         ++(SUCCEEDED(ours.result) ? read : refused);
     }
     std::string summary;
@@ -278,6 +293,14 @@ TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
                    " refused; ";
     std::printf("%s\n", summary.c_str());
     EXPECT_EQ(report, "");
+    // The fixture leaves out the files of a folder that is missing.
+    std::string missing;
+    for (const auto& [root, place] : places) {
+        if (GetFileAttributesA(place.c_str()) == INVALID_FILE_ATTRIBUTES)
+            missing += ' ' + place;
+    }
+    if (!missing.empty())
+        GTEST_SKIP() << "set-up has not unpacked or fetched the image files of" << missing;
 }
 
 } // namespace
