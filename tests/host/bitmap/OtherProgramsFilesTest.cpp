@@ -6,6 +6,7 @@
 #include "Bitmaps.h"
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -231,74 +232,117 @@ std::vector<std::string> Differences(const Reading& ours, const std::string& fol
     return differences;
 }
 
+/// The folders that the fixture names, as the module finds them.
+const std::map<std::string, std::string> kPlaces = {
+    {"libraries", QEL_LIBRARY_SOURCES},
+    {"samples", QEL_SAMPLES "/images"},
+};
+
+/// What one file comes to.
+struct Judgement
+{
+    /// The folder's name and the file's extension.
+    std::string kind;
+    bool read = false;
+    std::string report;
+};
+
+/// The fixture's line `number` held against what the module reads of its file.
+Judgement Judge(const std::string& line, int number, const std::string& folder)
+{
+    std::istringstream fields(line);
+    std::string root, file, reason;
+    Theirs theirs;
+    fields >> root >> file >> theirs.verdict;
+    if (theirs.verdict == "refused")
+        std::getline(fields, reason);
+    else
+        fields >> theirs.format >> theirs.resolution[0] >> theirs.resolution[1];
+    const std::string& verdict = theirs.verdict;
+    const std::string path = kPlaces.at(root) + '/' + file;
+    const Reading ours = ReadFile(path);
+    const Reading fromStream = ReadStream(path);
+    std::vector<std::string> differences;
+    if (verdict == "refused" || !ReadsFormat(theirs.format)) {
+        if (verdict != "refused")
+            reason = " the module does not read " + theirs.format;
+        if (SUCCEEDED(ours.result))
+            differences.push_back("read, where it should be refused:" + reason);
+        else if (ours.error == 0 && ours.result != E_OUTOFMEMORY)
+            differences.push_back("refused without the kit's error, answering " +
+                                  std::to_string(ours.result));
+    } else {
+        differences = Differences(ours, folder, number, verdict);
+        if (SUCCEEDED(ours.result)) {
+            const auto more = InformationDifferences(path, theirs, ours.size);
+            differences.insert(differences.end(), more.begin(), more.end());
+        }
+    }
+    if (ours.result != fromStream.result || ours.error != fromStream.error ||
+        ours.colors != fromStream.colors || ours.opacity != fromStream.opacity)
+        differences.push_back("read otherwise from a stream");
+    Judgement judgement{root + ' ' + file.substr(file.rfind('.') + 1), SUCCEEDED(ours.result)};
+    for (const std::string& difference : differences)
+        judgement.report += root + '/' + file + ": " + difference + '\n';
+    return judgement;
+}
+
 class OtherProgramsFiles : public HostTest
 {
 };
 
 TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
 {
-    // The folders that the fixture names, as the module finds them.
-    const std::map<std::string, std::string> places = {
-        {"libraries", QEL_LIBRARY_SOURCES},
-        {"samples", QEL_SAMPLES "/images"},
-    };
-    const std::string folder = FixtureFolder("library-images");
-    const Bytes index = ReadFileBytes(folder + "index.txt");
-    ASSERT_FALSE(index.empty()) << "nothing in " << folder << "index.txt";
-
-    std::istringstream lines(std::string(index.begin(), index.end()));
-    std::map<std::string, std::pair<int, int>> counts;
-    std::string report;
-    int number = 0;
-    for (std::string line; std::getline(lines, line); ++number) {
-        std::istringstream fields(line);
-        std::string root, file, reason;
-        Theirs theirs;
-        fields >> root >> file >> theirs.verdict;
-        if (theirs.verdict == "refused")
-            std::getline(fields, reason);
-        else
-            fields >> theirs.format >> theirs.resolution[0] >> theirs.resolution[1];
-        const std::string& verdict = theirs.verdict;
-        const std::string path = places.at(root) + '/' + file;
-        const Reading ours = ReadFile(path);
-        const Reading fromStream = ReadStream(path);
-        std::vector<std::string> differences;
-        if (verdict == "refused" || !ReadsFormat(theirs.format)) {
-            if (verdict != "refused")
-                reason = " the module does not read " + theirs.format;
-            if (SUCCEEDED(ours.result))
-                differences.push_back("read, where it should be refused:" + reason);
-            else if (ours.error == 0 && ours.result != E_OUTOFMEMORY)
-                differences.push_back("refused without the kit's error, answering " +
-                                      std::to_string(ours.result));
-        } else {
-            differences = Differences(ours, folder, number, verdict);
-            if (SUCCEEDED(ours.result)) {
-                const auto more = InformationDifferences(path, theirs, ours.size);
-                differences.insert(differences.end(), more.begin(), more.end());
-            }
-        }
-        if (ours.result != fromStream.result || ours.error != fromStream.error ||
-            ours.colors != fromStream.colors || ours.opacity != fromStream.opacity)
-            differences.push_back("read otherwise from a stream");
-        for (const std::string& difference : differences)
-            report += root + '/' + file + ": " + difference + '\n';
-        auto& [read, refused] = counts[root + ' ' + file.substr(file.rfind('.') + 1)];
-        ++(SUCCEEDED(ours.result) ? read : refused);
-    }
-    std::string summary;
-    for (const auto& [format, count] : counts)
-        summary += format + ": " + std::to_string(count.first) + " read, " + std::to_string(count.second) +
-                   " refused; ";
-    std::printf("%s\n", summary.c_str());
-    EXPECT_EQ(report, "");
     // The fixture leaves out the files of a folder that is missing.
     std::string missing;
-    for (const auto& [root, place] : places) {
+    for (const auto& [root, place] : kPlaces) {
         if (GetFileAttributesA(place.c_str()) == INVALID_FILE_ATTRIBUTES)
             missing += ' ' + place;
     }
+    const std::string folder = FixtureFolder("library-images");
+    const Bytes index = ReadFileBytes(folder + "index.txt");
+    if (index.empty() && !missing.empty())
+        GTEST_SKIP() << "set-up has not unpacked or fetched the image files of" << missing;
+    ASSERT_FALSE(index.empty()) << "nothing in " << folder << "index.txt";
+    std::vector<std::string> lines;
+    std::istringstream text(std::string(index.begin(), index.end()));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+
+    // Damaged files wait for the module's second try at a file that another program may still be writing, so
+    // a few apartments share them out.
+    constexpr int kApartments = 4;
+    std::vector<Judgement> judgements(lines.size());
+    const auto judge = [&](int first) {
+        Must(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        for (std::size_t i = first; i < lines.size(); i += kApartments) {
+            try {
+                judgements[i] = Judge(lines[i], static_cast<int>(i), folder);
+            } catch (const std::exception& error) {
+                judgements[i].report = lines[i] + ": the reading failed: " + error.what() + '\n';
+            }
+        }
+        CoUninitialize();
+    };
+    std::vector<std::future<void>> apartments;
+    for (int first = 0; first < kApartments; ++first)
+        apartments.push_back(std::async(std::launch::async, judge, first));
+    for (auto& apartment : apartments)
+        apartment.get();
+
+    std::map<std::string, std::pair<int, int>> counts;
+    std::string report;
+    for (const Judgement& judgement : judgements) {
+        report += judgement.report;
+        auto& [read, refused] = counts[judgement.kind];
+        ++(judgement.read ? read : refused);
+    }
+    std::string summary;
+    for (const auto& [kind, count] : counts)
+        summary += kind + ": " + std::to_string(count.first) + " read, " + std::to_string(count.second) +
+                   " refused; ";
+    std::printf("%s\n", summary.c_str());
+    EXPECT_EQ(report, "");
     if (!missing.empty())
         GTEST_SKIP() << "set-up has not unpacked or fetched the image files of" << missing;
 }
