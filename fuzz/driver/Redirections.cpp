@@ -72,6 +72,23 @@ BOOL WINAPI FreeLargePixels(void* block, SIZE_T size, DWORD type)
     return TRUE;
 }
 
+/// A block of the guarded heap as the system describes a region of its own. The module keeps a freed large
+/// block for the next request that fits in its region, and the system's regions end at the block's last page,
+/// but the heap's pages run on beyond it.
+SIZE_T WINAPI QueryLargePixels(const void* address, MEMORY_BASIC_INFORMATION* region, SIZE_T length)
+{
+    if (!heap::Owns(address) || length < sizeof *region)
+        return VirtualQuery(address, region, length);
+    *region = {const_cast<void*>(address),
+               const_cast<void*>(address),
+               PAGE_READWRITE,
+               heap::SizeOf(address),
+               MEM_COMMIT,
+               PAGE_READWRITE,
+               MEM_PRIVATE};
+    return sizeof *region;
+}
+
 HBITMAP WINAPI CreateSmallSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE file,
                                   DWORD offset)
 {
@@ -124,6 +141,7 @@ void RedirectImports()
     server.Redirect("HeapFree", FreePixels);
     server.Redirect("VirtualAlloc", AllocateLargePixels);
     server.Redirect("VirtualFree", FreeLargePixels);
+    server.Redirect("VirtualQuery", QueryLargePixels);
     server.Redirect("CreateDIBSection", CreateSmallSection);
     server.Redirect("Sleep", SkipPause);
     server.Redirect("CoCreateGuid", CreateIdentity);

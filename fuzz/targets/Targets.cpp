@@ -29,6 +29,8 @@ std::span<const Target> Targets()
         {"tiff-pyramid", TiffPyramidSeeds, RunNamedImageFile},
         {"jpeg", JpegSeeds, RunImageFile},
         {"jpeg-header", JpegHeaderSeeds, RunNamedImageFile},
+        // Other programs' icons, which the module must refuse like any file that it does not read.
+        {.name = "ico", .makeSeeds = [] { return Seeds(); }, .run = RunImageFile, .onlyTried = true},
 
         {"bitmap-stream", BitmapRecordSeeds, RunBitmapRecord},
         {"bitmap-storage", BitmapStorageSeeds, RunArchive},

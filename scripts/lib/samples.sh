@@ -13,8 +13,9 @@ rtf_sources=(unrtf latex2rtf librtf-writer-perl pandoc abiword)
 # Installer package that they test with.
 storage_sources=(ruby-ole libemail-outlook-message-perl libole-storage-lite-perl abiword antiword freexl libytnef
     libspreadsheet-writeexcel-perl libimage-exiftool-perl libvisio libzmf osslsigncode)
-# Image files of toolkits and converters, many of them damaged on purpose or by a fuzzer.
-image_sources=(gdk-pixbuf graphicsmagick imagemagick)
+# Image files of toolkits and converters, many of them damaged on purpose or by a fuzzer; and the small GIF files
+# of a Word reader's patterns and symbols.
+image_sources=(gdk-pixbuf graphicsmagick imagemagick wv)
 compound_signature='d0cf11e0a1b11ae1'
 
 # fetch_sample_files <folder> <package ...> -- <pattern ...>

@@ -1,9 +1,11 @@
-"""library_images.py <sources> <folder>: what other programs read in the image files that come with the sources of
-the codec libraries, which set-up unpacks into <sources>. Many programs wrote them over the years, and some are
-damaged on purpose.
+"""library_images.py <folder> <name>=<files> ...: what other programs read in image files that others wrote: those
+that come with the sources of the codec libraries, which set-up unpacks, and those of the toolkits and converters
+whose sources set-up fetches. Many programs wrote them over the years, and many are damaged on purpose or by a
+fuzzer. A folder of files that is missing gives no lines.
 
-index.txt has a line for each file: its path under <sources>, then "refused" and the reason, or "opaque" or
-"transparent", Pillow's name of the format and the resolution in dots per inch ("0 0" when the file gives none).
+index.txt has a line for each file: the name of its folder and its path below it, then "refused" and the reason, or
+"opaque" or "transparent", Pillow's name of the format and the resolution in dots per inch ("0 0" when the file
+gives none). Icons, which Pillow reads, the module does not, and the test expects it to refuse them.
 <n>.ppm holds its colours (in PGM's form when they are grey), and <n>.pgm the opacity of a transparent one, n being
 the line's number from 0. They are given as the module hands them out, 8 bits to a sample:
 
@@ -22,9 +24,13 @@ Where the module's rules for PNG differ from Pillow's, the file is first read by
 chunk is whole, or whose critical chunk fails its checksum or is unknown, is refused; an ancillary chunk that fails
 its checksum is left out, as are all that the pixels do not need, since Pillow cannot read some that are empty; the
 checksum of the compressed pixels is not checked, since the chunks' own cover the same bytes. A grey transparent
-level below 8 bits is that of the file, which Pillow compares with its widened levels. A TIFF file that Pillow
-cannot read is read by tifffile, unless its samples are other than unsigned integers, which the module refuses;
-associated alpha is taken out of the colours as the module takes it out.
+level below 8 bits is that of the file, which Pillow compares with its widened levels. A PNG file too large for
+Pillow is refused before its pixels are inflated. A TIFF file that Pillow cannot read is read by tifffile, unless
+its samples are other than unsigned integers of 1, 2, 4, 8 or 16 bits, which the module refuses; palette and grey
+values below 8 bits with alpha, which tifffile cannot unpack alone, are unpacked here; associated alpha is taken out
+of the colours as the module takes it out. 16- and 32-bit BMP files are read here by their masks, as the module
+rounds each field to a byte (bmp_fields). Of a GIF file a pixel whose entry lies beyond the colour table is black,
+and a least code size above 8 bits is refused.
 """
 
 import io
@@ -36,7 +42,7 @@ from pathlib import Path
 import numpy
 from PIL import Image
 
-SUFFIXES = {".bmp", ".gif", ".jpg", ".jpeg", ".png", ".tif", ".tiff"}
+SUFFIXES = {".bmp", ".gif", ".ico", ".jpg", ".jpeg", ".png", ".tif", ".tiff"}
 
 
 def narrowed(samples):
@@ -118,6 +124,11 @@ PIXEL_CHUNKS = {b"IHDR", b"PLTE", b"tRNS", b"IDAT", b"IEND"}
 
 def png_as_read(file):
     """The file as the module reads it: whole chunks, checked, of those that the pixels need."""
+    if len(file) >= 24:
+        # Before its pixels are inflated, which for the largest would take long.
+        width, height = struct.unpack(">II", file[16:24])
+        if width * height > 2 * Image.MAX_IMAGE_PIXELS:
+            raise Refused(f"Image size ({width * height} pixels) exceeds Pillow's limit")
     position, kept, data = 8, [], b""
     while True:
         if position + 8 > len(file):
@@ -170,14 +181,51 @@ def from_png16(file):
     return narrowed(colour), alpha.astype(numpy.uint8)
 
 
+def unmultiplied(colour, alpha, extras):
+    """Associated alpha taken out of the colours as the module takes it out."""
+    if not extras or extras[0] != 1:
+        return colour
+    wide = alpha[..., None].astype(numpy.uint32)
+    clear = numpy.minimum((colour * 255 + wide // 2) // numpy.maximum(wide, 1), 255)
+    return numpy.where(wide > 0, clear, colour)
+
+
+def packed_samples(path, page):
+    """The samples of an uncompressed page of fewer than 8 bits, which tifffile cannot unpack alone."""
+    if page.compression != 1 or page.planarconfig != 1 or page.fillorder != 1:
+        raise Refused(f"its {page.bitspersample}-bit samples are stored in a way that this script does not read")
+    file = Path(path).read_bytes()
+    data = b"".join(file[offset : offset + count] for offset, count in zip(page.dataoffsets, page.databytecounts))
+    height, width, samples = page.imagelength, page.imagewidth, page.samplesperpixel
+    stride = (width * samples * page.bitspersample + 7) // 8
+    bits = numpy.unpackbits(numpy.frombuffer(data[: stride * height], numpy.uint8).reshape(height, stride), axis=1)
+    bits = bits[:, : width * samples * page.bitspersample].reshape(height, width, samples, page.bitspersample)
+    weights = 1 << numpy.arange(page.bitspersample - 1, -1, -1)
+    return (bits * weights).sum(-1)
+
+
 def from_tiff(path):
-    """By tifffile: 8- and 16-bit grey or colour, with or without alpha."""
+    """By tifffile: 8- and 16-bit grey or colour, with or without alpha; palette and grey images below 8 bits
+    with alpha."""
     import tifffile
 
     with tifffile.TiffFile(path) as tiff:
         page = tiff.pages[0]
         if page.sampleformat != 1:
             raise Refused("its samples are not unsigned integers")
+        if page.bitspersample not in (1, 2, 4, 8, 16):
+            raise Refused(f"its samples have {page.bitspersample} bits")
+        if page.bitspersample < 8 and page.samplesperpixel == 2:
+            levels = (1 << page.bitspersample) - 1
+            samples = packed_samples(path, page)
+            if page.photometric == 3:
+                colour = numpy.array(page.colormap).T[samples[..., 0]]
+                colour = colour >> 8 if colour.max() > 255 else colour
+            else:
+                grey = samples[..., 0] * 255 // levels
+                colour = (255 - grey if page.photometric == 0 else grey)[..., None].repeat(3, 2)
+            alpha = samples[..., 1] * 255 // levels
+            return unmultiplied(colour, alpha, page.extrasamples).astype(numpy.uint8), alpha.astype(numpy.uint8)
         samples = page.asarray()
         if page.planarconfig == 2 and page.samplesperpixel > 1:
             samples = numpy.moveaxis(samples, 0, -1)
@@ -190,12 +238,47 @@ def from_tiff(path):
     if samples.shape[2] == colours:
         return colour.astype(numpy.uint8), numpy.full(samples.shape[:2], 255, numpy.uint8)
     alpha = samples[..., colours]
-    if extras and extras[0] == 1:
-        # Associated alpha, taken out as the module takes it out.
-        wide = alpha[..., None]
-        clear = numpy.minimum((colour * 255 + wide // 2) // numpy.maximum(wide, 1), 255)
-        colour = numpy.where(wide > 0, clear, colour)
-    return colour.astype(numpy.uint8), alpha.astype(numpy.uint8)
+    return unmultiplied(colour, alpha, extras).astype(numpy.uint8), alpha.astype(numpy.uint8)
+
+
+PACKED_MASKS = [0x7C00, 0x3E0, 0x1F, 0]
+
+
+def bmp_fields(file):
+    """The colours and opacity of a 16- or 32-bit BMP file by its masks, or None for another kind. Each field
+    becomes the nearest byte, f × 255 / its largest value rounded (of a mask wider than 16 bits, its top 16 bits),
+    where Pillow truncates, and refuses some layouts of masks and headers; but 16-bit pixels of 5 bits to red,
+    green and blue keep their depth, and widen as Windows widens them, by repeating their top bits."""
+    header = struct.unpack("<I", file[14:18])[0]
+    if header < 40 or len(file) < 54:
+        return None
+    width, height, _, bits, compression = struct.unpack("<iiHHI", file[18:34])
+    if bits not in (16, 32) or compression not in (0, 3, 6):
+        return None
+    masks = PACKED_MASKS if bits == 16 else [0xFF0000, 0xFF00, 0xFF, 0]
+    if compression != 0:
+        count = 4 if compression == 6 or header >= 56 else 3
+        masks = list(struct.unpack(f"<{count}I", file[54 : 54 + 4 * count])) + [0] * (4 - count)
+    offset = struct.unpack("<I", file[10:14])[0]
+    stride = (width * bits + 31) // 32 * 4
+    if width <= 0 or height == 0 or len(file) < offset + stride * abs(height):
+        raise Refused("its rows of pixels are not all there")
+    rows = numpy.frombuffer(file[offset : offset + stride * abs(height)], numpy.uint8).reshape(abs(height), stride)
+    pixels = rows[:, : width * bits // 8].view("<u2" if bits == 16 else "<u4").astype(numpy.uint64)
+    if height > 0:
+        pixels = pixels[::-1]
+
+    def field(mask):
+        if bits == 16 and masks == PACKED_MASKS:
+            five = (pixels & mask) >> (mask & -mask).bit_length() - 1
+            return five << 3 | five >> 2
+        shift = max((mask & -mask).bit_length() - 1, mask.bit_length() - 16)
+        largest = mask >> shift
+        return (((pixels & mask) >> shift) * 255 + largest // 2) // largest
+
+    colour = numpy.stack([field(mask) for mask in masks[:3]], -1).astype(numpy.uint8)
+    alpha = field(masks[3]).astype(numpy.uint8) if masks[3] else numpy.full(pixels.shape, 255, numpy.uint8)
+    return colour, alpha
 
 
 def chunk(file, kind):
@@ -237,8 +320,8 @@ def resolution(file, picture):
     return (x, y) if x > 0 and y > 0 else (0, 0)
 
 
-def gif_frame(file):
-    """The first frame's place (left, top, width, height) and whether a transparent entry comes before it."""
+def gif_descriptor(file):
+    """Where the first frame's descriptor lies, and whether a transparent entry comes before it."""
     position = 13 + (3 << (file[10] & 7) + 1 if file[10] & 0x80 else 0)
     transparent = False
     while position < len(file) and file[position] == 0x21:
@@ -248,21 +331,42 @@ def gif_frame(file):
         while file[position]:
             position += file[position] + 1
         position += 1
-    return struct.unpack("<HHHH", file[position + 1 : position + 9]), transparent
+    return position, transparent
 
 
-def gif_background(file, picture, colour):
-    """Around a first frame that leaves part of the screen bare, the module puts the background entry, or the
-    transparent one; Pillow fills it otherwise."""
-    (left, top, width, height), transparent = gif_frame(file)
+def gif_code_size(file):
+    """The least code size of the first frame's pixels, which the standard keeps to 8 bits at most, as giflib,
+    which the module reads GIF with, does."""
+    position, _ = gif_descriptor(file)
+    flags = file[position + 9]
+    return file[position + 10 + (3 << (flags & 7) + 1 if flags & 0x80 else 0)]
+
+
+def gif_frame(file):
+    """The first frame's place (left, top, width, height), whether a transparent entry comes before it, and the
+    number of entries of its colour table."""
+    position, transparent = gif_descriptor(file)
+    flags = file[position + 9]
+    table = flags if flags & 0x80 else file[10]
+    return struct.unpack("<HHHH", file[position + 1 : position + 9]), transparent, (
+        2 << (table & 7) if table & 0x80 else 0)
+
+
+def gif_colours(file, picture, colour):
+    """The module reads black where a pixel names an entry beyond its colour table, whose colour Pillow makes up;
+    around the first frame where it leaves part of the screen bare, the background entry, or the transparent one,
+    where Pillow fills it otherwise."""
+    (left, top, width, height), transparent, entries = gif_frame(file)
+    colour = colour.copy()
+    if picture.mode == "P":
+        colour[numpy.asarray(picture) >= entries] = 0
     if transparent:
         return colour
     entry = file[11]
-    filled = numpy.array(picture.getpalette()[3 * entry : 3 * entry + 3] or [0, 0, 0], numpy.uint8)
-    colour = colour.copy()
+    table = file[13 : 13 + (3 << (file[10] & 7) + 1)] if file[10] & 0x80 else b""
     bare = numpy.ones(colour.shape[:2], bool)
     bare[top : top + height, left : left + width] = False
-    colour[bare] = filled
+    colour[bare] = numpy.array(list(table[3 * entry : 3 * entry + 3]) or [0, 0, 0], numpy.uint8)
     return colour
 
 
@@ -284,6 +388,11 @@ def read(path):
     original = file = path.read_bytes()
     if file.startswith(b"\x89PNG"):
         file = png_as_read(file)
+    if file.startswith(b"BM") and (fields := bmp_fields(file)) is not None:
+        x, y = (whole(d * 254 / 10000) for d in struct.unpack("<ii", file[38:46]))
+        return (*fields, "BMP", (x, y) if x > 0 and y > 0 else (0, 0))
+    if file.startswith(b"GIF") and gif_code_size(file) > 8:
+        raise Refused(f"its least code size is {gif_code_size(file)} bits")
     try:
         picture = Image.open(io.BytesIO(file))
         picture.load()
@@ -298,19 +407,21 @@ def read(path):
         return (*from_tiff(path), *details)
     colour = numpy.asarray(picture.convert("RGB"))
     if picture.format == "GIF":
-        colour = gif_background(file, picture, colour)
+        colour = gif_colours(file, picture, colour)
     alpha = grey_key_alpha(file, picture) if picture.format == "PNG" else None
     if alpha is None:
         alpha = numpy.asarray(picture.convert("RGBA"))[..., 3]
     return colour, alpha, *details
 
 
-def main(sources, folder):
+def main(folder, roots):
     folder.mkdir(parents=True, exist_ok=True)
     lines = []
-    files = sorted(p for p in sources.rglob("*") if p.suffix.lower() in SUFFIXES and p.is_file())
-    for number, path in enumerate(files):
-        name = path.relative_to(sources).as_posix()
+    places = dict(root.split("=", 1) for root in roots)
+    files = [(label, path) for label, place in places.items()
+             for path in sorted(Path(place).rglob("*")) if path.suffix.lower() in SUFFIXES and path.is_file()]
+    for number, (label, path) in enumerate(files):
+        name = f"{label} {path.relative_to(places[label]).as_posix()}"
         try:
             colour, alpha, format, (x, y) = read(path)
         except Exception as error:
@@ -332,4 +443,4 @@ def main(sources, folder):
     (folder / "index.txt").write_text("".join(line + "\n" for line in lines))
 
 
-main(Path(sys.argv[1]), Path(sys.argv[2]))
+main(Path(sys.argv[1]), sys.argv[2:])

@@ -43,7 +43,9 @@ CQelPixelBlock CQelBitmapHandle::GetPixels(int x, int y, int width, int height)
 {
     kit::Result widened{};
     const Picture picture = WideView(widened);
-    SetResult(widened);
+    // Another failure leaves nothing to answer, but one of memory must reach the host, or a picture too large
+    // to widen would read as an empty rectangle.
+    CheckKitMemory(SetResult(widened));
     const Run columns = Clip(x, width, picture->Width());
     const Run rows = Clip(y, height, picture->Height());
     if (Failed() || columns.Count() == 0 || rows.Count() == 0)

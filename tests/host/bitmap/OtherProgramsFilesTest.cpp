@@ -1,10 +1,12 @@
-// The image files that come with the sources of the codec libraries, which many programs wrote over the
-// years, read as a host reads them and held against what other programs read in them
-// (tests/support/library_images.py says how, and what counts as the same).
+// The image files that come with the sources of the codec libraries, and with those of toolkits and
+// converters, which many programs wrote over the years and many damaged on purpose, read as a host reads them
+// and held against what other programs read in them (tests/support/library_images.py says how, and what
+// counts as the same).
 
 #include "Bitmaps.h"
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -58,7 +60,8 @@ Reading Read(const Bitmap& bitmap, HRESULT loaded)
     // Without a draft only the header has been read, and a damaged picture fails now.
     const RECT bounds{0, 0, reading.size.cx, reading.size.cy};
     _variant_t pixels;
-    if (const HRESULT result = bitmap->GetPixels(&bounds, &pixels); FAILED(result)) {
+    // Nothing to answer would be a failure too.
+    if (const HRESULT result = bitmap->GetPixels(&bounds, &pixels); result != S_OK) {
         reading.result = result;
         reading.error = KitError(result);
         return reading;
@@ -152,18 +155,26 @@ struct Theirs
     std::string resolution[2];
 };
 
+/// The module's formats by Pillow's names of them.
+const std::map<std::string, std::vector<long>> kFormats = {
+    {"BMP", {QelFormatBmp}},
+    {"GIF", {QelFormatGif}},
+    {"JPEG", {QelFormatJpeg, QelFormatExif}},
+    {"PNG", {QelFormatPng}},
+    {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
+};
+
+/// Files of other formats, such as icons, must be refused as the module refuses any other file.
+bool ReadsFormat(const std::string& format)
+{
+    return kFormats.contains(format);
+}
+
 /// What `IQelBitmapInformation` says of a file that others read; empty when it agrees.
 std::vector<std::string> InformationDifferences(const std::string& path, const Theirs& theirs, SIZE size)
 {
     // The flag of the kit's file information.
     constexpr long kHasAlpha = 0x0800;
-    static const std::map<std::string, std::vector<long>> kFormats = {
-        {"BMP", {QelFormatBmp}},
-        {"GIF", {QelFormatGif}},
-        {"JPEG", {QelFormatJpeg, QelFormatExif}},
-        {"PNG", {QelFormatPng}},
-        {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
-    };
     const auto information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
     if (const HRESULT result = information->ReadFile(_bstr_t(std::wstring(path.begin(), path.end()).c_str()));
         FAILED(result))
@@ -180,7 +191,7 @@ std::vector<std::string> InformationDifferences(const std::string& path, const T
     if (width != size.cx || height != size.cy)
         differences.push_back("its information gives " + std::to_string(width) + " by " +
                               std::to_string(height));
-    if (!kFormats.contains(theirs.format) || std::ranges::count(kFormats.at(theirs.format), format) == 0)
+    if (std::ranges::count(kFormats.at(theirs.format), format) == 0)
         differences.push_back("its information gives format " + std::to_string(format) + " for " +
                               theirs.format);
     if (theirs.resolution[0] != "-" &&
@@ -221,63 +232,119 @@ std::vector<std::string> Differences(const Reading& ours, const std::string& fol
     return differences;
 }
 
+/// The folders that the fixture names, as the module finds them.
+const std::map<std::string, std::string> kPlaces = {
+    {"libraries", QEL_LIBRARY_SOURCES},
+    {"samples", QEL_SAMPLES "/images"},
+};
+
+/// What one file comes to.
+struct Judgement
+{
+    /// The folder's name and the file's extension.
+    std::string kind;
+    bool read = false;
+    std::string report;
+};
+
+/// The fixture's line `number` held against what the module reads of its file.
+Judgement Judge(const std::string& line, int number, const std::string& folder)
+{
+    std::istringstream fields(line);
+    std::string root, file, reason;
+    Theirs theirs;
+    fields >> root >> file >> theirs.verdict;
+    if (theirs.verdict == "refused")
+        std::getline(fields, reason);
+    else
+        fields >> theirs.format >> theirs.resolution[0] >> theirs.resolution[1];
+    const std::string& verdict = theirs.verdict;
+    const std::string path = kPlaces.at(root) + '/' + file;
+    const Reading ours = ReadFile(path);
+    const Reading fromStream = ReadStream(path);
+    std::vector<std::string> differences;
+    if (verdict == "refused" || !ReadsFormat(theirs.format)) {
+        if (verdict != "refused")
+            reason = " the module does not read " + theirs.format;
+        if (SUCCEEDED(ours.result))
+            differences.push_back("read, where it should be refused:" + reason);
+        else if (ours.error == 0 && ours.result != E_OUTOFMEMORY)
+            differences.push_back("refused without the kit's error, answering " +
+                                  std::to_string(ours.result));
+    } else {
+        differences = Differences(ours, folder, number, verdict);
+        if (SUCCEEDED(ours.result)) {
+            const auto more = InformationDifferences(path, theirs, ours.size);
+            differences.insert(differences.end(), more.begin(), more.end());
+        }
+    }
+    if (ours.result != fromStream.result || ours.error != fromStream.error ||
+        ours.colors != fromStream.colors || ours.opacity != fromStream.opacity)
+        differences.push_back("read otherwise from a stream");
+    Judgement judgement{root + ' ' + file.substr(file.rfind('.') + 1), SUCCEEDED(ours.result)};
+    for (const std::string& difference : differences)
+        judgement.report += root + '/' + file + ": " + difference + '\n';
+    return judgement;
+}
+
 class OtherProgramsFiles : public HostTest
 {
 };
 
 TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
 {
-    const std::string sources = QEL_LIBRARY_SOURCES;
-    if (GetFileAttributesA(sources.c_str()) == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "set-up has not unpacked the libraries' sources into " << sources;
+    // The fixture leaves out the files of a folder that is missing.
+    std::string missing;
+    for (const auto& [root, place] : kPlaces) {
+        if (GetFileAttributesA(place.c_str()) == INVALID_FILE_ATTRIBUTES)
+            missing += ' ' + place;
+    }
     const std::string folder = FixtureFolder("library-images");
     const Bytes index = ReadFileBytes(folder + "index.txt");
+    if (index.empty() && !missing.empty())
+        GTEST_SKIP() << "set-up has not unpacked or fetched the image files of" << missing;
     ASSERT_FALSE(index.empty()) << "nothing in " << folder << "index.txt";
+    std::vector<std::string> lines;
+    std::istringstream text(std::string(index.begin(), index.end()));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
 
-    std::istringstream lines(std::string(index.begin(), index.end()));
-    std::map<std::string, std::pair<int, int>> counts;
-    std::string report;
-    int number = 0;
-    for (std::string line; std::getline(lines, line); ++number) {
-        std::istringstream fields(line);
-        std::string file, reason;
-        Theirs theirs;
-        fields >> file >> theirs.verdict;
-        if (theirs.verdict == "refused")
-            std::getline(fields, reason);
-        else
-            fields >> theirs.format >> theirs.resolution[0] >> theirs.resolution[1];
-        const std::string& verdict = theirs.verdict;
-        const Reading ours = ReadFile(sources + '/' + file);
-        const Reading fromStream = ReadStream(sources + '/' + file);
-        std::vector<std::string> differences;
-        if (verdict == "refused") {
-            if (SUCCEEDED(ours.result))
-                differences.push_back("read, where others refuse it:" + reason);
-            else if (ours.error == 0 && ours.result != E_OUTOFMEMORY)
-                differences.push_back("refused without the kit's error, answering " +
-                                      std::to_string(ours.result));
-        } else {
-            differences = Differences(ours, folder, number, verdict);
-            if (SUCCEEDED(ours.result)) {
-                const auto more = InformationDifferences(sources + '/' + file, theirs, ours.size);
-                differences.insert(differences.end(), more.begin(), more.end());
+    // Damaged files wait for the module's second try at a file that another program may still be writing, so
+    // a few apartments share them out.
+    constexpr int kApartments = 4;
+    std::vector<Judgement> judgements(lines.size());
+    const auto judge = [&](int first) {
+        Must(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        for (std::size_t i = first; i < lines.size(); i += kApartments) {
+            try {
+                judgements[i] = Judge(lines[i], static_cast<int>(i), folder);
+            } catch (const std::exception& error) {
+                judgements[i].report = lines[i] + ": the reading failed: " + error.what() + '\n';
             }
         }
-        if (ours.result != fromStream.result || ours.error != fromStream.error ||
-            ours.colors != fromStream.colors || ours.opacity != fromStream.opacity)
-            differences.push_back("read otherwise from a stream");
-        for (const std::string& difference : differences)
-            report += file + ": " + difference + '\n';
-        auto& [read, refused] = counts[file.substr(file.rfind('.') + 1)];
-        ++(SUCCEEDED(ours.result) ? read : refused);
+        CoUninitialize();
+    };
+    std::vector<std::future<void>> apartments;
+    for (int first = 0; first < kApartments; ++first)
+        apartments.push_back(std::async(std::launch::async, judge, first));
+    for (auto& apartment : apartments)
+        apartment.get();
+
+    std::map<std::string, std::pair<int, int>> counts;
+    std::string report;
+    for (const Judgement& judgement : judgements) {
+        report += judgement.report;
+        auto& [read, refused] = counts[judgement.kind];
+        ++(judgement.read ? read : refused);
     }
     std::string summary;
-    for (const auto& [format, count] : counts)
-        summary += format + ": " + std::to_string(count.first) + " read, " + std::to_string(count.second) +
+    for (const auto& [kind, count] : counts)
+        summary += kind + ": " + std::to_string(count.first) + " read, " + std::to_string(count.second) +
                    " refused; ";
     std::printf("%s\n", summary.c_str());
     EXPECT_EQ(report, "");
+    if (!missing.empty())
+        GTEST_SKIP() << "set-up has not unpacked or fetched the image files of" << missing;
 }
 
 } // namespace

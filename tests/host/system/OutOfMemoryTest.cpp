@@ -6,6 +6,7 @@
 #include "support/Streams.h"
 #include "support/TempFolder.h"
 
+#include <functional>
 #include <map>
 
 namespace test {
@@ -264,6 +265,53 @@ TEST_F(OutOfMemory, TheCodecLibrariesTellAFailedAllocationFromDamage)
             if (HasFailure())
                 return;
         }
+    }
+}
+
+std::vector<COLORREF> ValuesOf(const _variant_t& pixels)
+{
+    const SAFEARRAY* array = pixels.parray;
+    const auto* first = static_cast<const COLORREF*>(array->pvData);
+    return {first, first + array->rgsabound[0].cElements * array->rgsabound[1].cElements};
+}
+
+TEST_F(OutOfMemory, PixelsThatCannotBeWidenedAreNotAnEmptyAnswer)
+{
+    // A palette picture, which reading its pixels widens to 24 bits first.
+    const Bytes gif = ReadFileBytes(QEL_LIBRARY_SOURCES "/giflib/pic/porsche.gif");
+    ASSERT_FALSE(gif.empty());
+    // Memory runs out in reading the pixels, once the file is loaded.
+    const auto read = [&](const std::function<void()>& fail, _variant_t& pixels) {
+        ComPtr<IQelBitmap> bitmap;
+        Must(Make(CLSID_QelBitmap, bitmap));
+        Must(bitmap->LoadFileFromStream(MemoryStream(gif).Get(), 0));
+        long width = 0, height = 0;
+        Must(bitmap->GetWidth(&width));
+        Must(bitmap->GetHeight(&height));
+        const RECT bounds{0, 0, width, height};
+        fail();
+        return bitmap->GetPixels(&bounds, &pixels);
+    };
+    // Once first, so that what the module makes once for the process is made.
+    _variant_t expected;
+    ASSERT_OK(read([] {}, expected));
+    FailingAllocations allocations(GetModuleHandleA("qelImage.dll"));
+    ASSERT_OK(read([&] { allocations.Fail(0); }, expected));
+    const long count = allocations.Count();
+    ASSERT_GT(count, 0);
+    for (long n = 1; n <= count; ++n) {
+        _variant_t pixels;
+        const HRESULT result = read([&] { allocations.Fail(n); }, pixels);
+        const std::string failed = allocations.Failed();
+        allocations.Fail(0);
+        SCOPED_TRACE("failing allocation " + std::to_string(n) + " of " + std::to_string(count) + ", " +
+                     failed);
+        if (result == S_OK)
+            EXPECT_TRUE(ValuesOf(pixels) == ValuesOf(expected)) << "the pixels were read otherwise";
+        else
+            EXPECT_EQ(result, E_OUTOFMEMORY) << testing::PrintToString(TakeErrorInfo().description);
+        if (HasFailure())
+            return;
     }
 }
 

@@ -17,6 +17,8 @@ struct Page
     Tags tags;
     std::optional<WORD> extraSample;
     BYTE level = 0x60;
+    /// Red, then green, then blue.
+    std::vector<WORD> colorMap;
 };
 
 void WritePage(TIFF* tiff, Page page)
@@ -29,6 +31,10 @@ void WritePage(TIFF* tiff, Page page)
         TIFFSetField(tiff, tag, value);
     if (page.extraSample)
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &*page.extraSample);
+    if (const std::size_t entries = page.colorMap.size() / 3; entries > 0) {
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, &page.colorMap[0], &page.colorMap[entries],
+                     &page.colorMap[2 * entries]);
+    }
 
     const auto write = TIFFIsTiled(tiff) ? TIFFWriteRawTile : TIFFWriteRawStrip;
     for (std::size_t i = 0; i < page.blocks.size(); ++i)
@@ -69,6 +75,37 @@ TEST(Tiff, ReadsEveryKindOfSample)
          "05 03 01 06 04 02"},
         {"premultiplied", Tiff({{1, 1, 8, 4, kRgb, {Hex("33 11 00 33")}, {}, EXTRASAMPLE_ASSOCALPHA}}), 32,
          "00 55 FF 33", true},
+        // libtiff's own conversion leaves out the alpha of these, or refuses them.
+        {"4-bit grey and alpha", Tiff({{2, 1, 4, 2, kGrey, {Hex("F5 3A")}, {}, EXTRASAMPLE_UNASSALPHA}}), 32,
+         "FF FF FF 55  33 33 33 AA", true},
+        {"palette and alpha",
+         Tiff({{2,
+                1,
+                1,
+                2,
+                PHOTOMETRIC_PALETTE,
+                {Hex("B0")},
+                {},
+                EXTRASAMPLE_UNASSALPHA,
+                0,
+                {0, 0xFFFF, 0, 0x8000, 0, 0x1000}}}),
+         32, "10 80 FF 00  10 80 FF FF", true},
+        {"8-bit palette and premultiplied alpha",
+         Tiff({{1,
+                1,
+                8,
+                2,
+                PHOTOMETRIC_PALETTE,
+                {Hex("01 80")},
+                {},
+                EXTRASAMPLE_ASSOCALPHA,
+                0,
+                [] {
+                    std::vector<WORD> map(3 * 256);
+                    map[1] = 0x4000, map[256 + 1] = 0x2000, map[512 + 1] = 0x1000;
+                    return map;
+                }()}}),
+         32, "20 40 80 80", true},
         {"inks", Tiff({{1, 2, 8, 4, PHOTOMETRIC_SEPARATED, {Hex("FF 00 00 00  00 00 00 FF")}}}), 24,
          "FF FF 00  00 00 00"},
         {"turned", Tiff({{2, 2, 8, 1, kGrey, {Hex("01 02 03 04")}, {{TIFFTAG_ORIENTATION, 6}}}}), 8,

@@ -39,12 +39,19 @@ TiffPixels::TiffPixels(TIFF* tiff)
 
     WORD extraCount = 0;
     const WORD* extras = nullptr;
+    const bool declared = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extras) && extraCount > 0;
     if (IsSampled() && m_samples > ColorSamples()) {
         // A fourth sample of a file that does not say what it is has always been taken for alpha.
-        const bool declared =
-            TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extras) && extraCount > 0;
         m_hasAlpha = m_samples == 4 || (declared && extras[0] != EXTRASAMPLE_UNSPECIFIED);
         m_premultiplied = declared && extras[0] == EXTRASAMPLE_ASSOCALPHA;
+    } else if (declared && extras[0] != EXTRASAMPLE_UNSPECIFIED) {
+        // What is left of grey: values below 8 bits.
+        const bool greyOrMapped = m_photometric <= PHOTOMETRIC_PALETTE && m_photometric != PHOTOMETRIC_RGB;
+        m_indexedWithAlpha = greyOrMapped && m_samples == 2 && !m_separate && m_bits >= 1 && 8 % m_bits == 0;
+        m_hasAlpha = m_indexedWithAlpha;
+        m_premultiplied = m_indexedWithAlpha && extras[0] == EXTRASAMPLE_ASSOCALPHA;
+        if (m_indexedWithAlpha)
+            m_colors = Palette();
     }
 }
 
@@ -75,6 +82,8 @@ int TiffPixels::Depth() const
         return 0;
     if (IsIndexed())
         return m_bits == 2 ? 4 : m_bits;
+    if (m_indexedWithAlpha)
+        return 32;
     if (IsSampled())
         return m_bits * (m_hasAlpha ? 4 : 3);
     char complaint[1024];
@@ -118,6 +127,20 @@ void TiffPixels::PlaceIndices(const BYTE* run, BYTE* row, int x, int count) cons
         SetIndex(row, depth, x + done, GetIndex(run, m_bits, done) ^ inversion >> (8 - m_bits));
 }
 
+void TiffPixels::PlaceIndicesWithAlpha(const BYTE* run, BYTE* pixels, int count) const
+{
+    const BYTE inversion = m_photometric == PHOTOMETRIC_MINISWHITE ? 0xFF >> (8 - m_bits) : 0;
+    // 255 is a multiple of every largest value of 1, 2, 4 or 8 bits.
+    const int scale = 255 / ((1 << m_bits) - 1);
+    for (int i = 0; i < count; ++i, pixels += 4) {
+        const RGBQUAD& color = m_colors[GetIndex(run, m_bits, 2 * i) ^ inversion];
+        pixels[0] = color.rgbBlue;
+        pixels[1] = color.rgbGreen;
+        pixels[2] = color.rgbRed;
+        pixels[3] = static_cast<BYTE>(GetIndex(run, m_bits, 2 * i + 1) * scale);
+    }
+}
+
 template <class Sample>
 void TiffPixels::PlaceSamples(const BYTE* run, int plane, BYTE* pixels, int count) const
 {
@@ -158,7 +181,11 @@ void TiffPixels::Place(const BYTE* run, int plane, BYTE* row, int x, int count) 
     const int channels = m_hasAlpha ? 4 : 3;
     if (IsIndexed())
         PlaceIndices(run, row, x, count);
-    else if (m_bits == 8)
+    else if (m_indexedWithAlpha) {
+        PlaceIndicesWithAlpha(run, row + x * 4, count);
+        if (m_premultiplied)
+            Unmultiply<BYTE>(row + x * 4, count);
+    } else if (m_bits == 8)
         PlaceSamples<BYTE>(run, plane, row + x * channels, count);
     else
         PlaceSamples<WORD>(run, plane, row + x * channels * sizeof(WORD), count);
@@ -261,7 +288,7 @@ Result TiffPixels::Read(Decoding& decoding) const
     if (tiled &&
         (TIFFTileSize(m_tiff) <= 0 || TIFFTileSize64(m_tiff) > decoding.info.memorySize + kMaxTileExcess))
         return Result::Malformed;
-    if (!IsIndexed() && !IsSampled())
+    if (!IsIndexed() && !m_indexedWithAlpha && !IsSampled())
         return ReadConverted(decoding);
     return tiled ? ReadTiles(decoding) : ReadStrips(decoding);
 }

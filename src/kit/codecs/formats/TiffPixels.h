@@ -35,6 +35,7 @@ private:
 
     void Place(const BYTE* run, int plane, BYTE* row, int x, int count) const;
     void PlaceIndices(const BYTE* run, BYTE* row, int x, int count) const;
+    void PlaceIndicesWithAlpha(const BYTE* run, BYTE* pixels, int count) const;
     template <class Sample>
     void PlaceSamples(const BYTE* run, int plane, BYTE* pixels, int count) const;
     template <class Sample>
@@ -47,6 +48,10 @@ private:
     bool m_separate;
     bool m_hasAlpha = false;
     bool m_premultiplied = false;
+    /// Palette or grey values of up to 8 bits, each followed by its alpha, which libtiff's conversion would
+    /// drop: they become colours with alpha.
+    bool m_indexedWithAlpha = false;
+    std::vector<RGBQUAD> m_colors;
 };
 
 } // namespace kit
