@@ -144,8 +144,9 @@ std::vector<std::string> FilesOf(const Target& target, const std::string& path)
                (target.name == "rtf-file" && extension == ".rtf");
     };
     std::vector<std::string> files;
+    // An empty file of a folder has nothing to try, whole or in half.
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
-        if (entry.is_regular_file() && named(entry.path().extension().string()))
+        if (entry.is_regular_file() && entry.file_size() > 0 && named(entry.path().extension().string()))
             files.push_back(entry.path().string());
     }
     std::ranges::sort(files);

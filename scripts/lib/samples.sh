@@ -16,6 +16,8 @@ storage_sources=(ruby-ole libemail-outlook-message-perl libole-storage-lite-perl
 # Image files of toolkits and converters, many of them damaged on purpose or by a fuzzer; and the small GIF files
 # of a Word reader's patterns and symbols.
 image_sources=(gdk-pixbuf graphicsmagick imagemagick wv)
+image_patterns=('*.bmp' '*.BMP' '*.gif' '*.GIF' '*.png' '*.PNG' '*.jpg' '*.JPG' '*.jpeg' '*.tga' '*.tif' '*.TIF' '*.tiff'
+    '*.ico')
 compound_signature='d0cf11e0a1b11ae1'
 
 # fetch_sample_files <folder> <package ...> -- <pattern ...>
@@ -53,7 +55,8 @@ mark_samples_ready() {
 make_samples() {
     local metafiles=$samples/metafiles storages=$samples/storages file
     if ! samples_ready metafiles "${metafile_sources[@]}" || ! samples_ready rtf "${rtf_sources[@]}" ||
-        ! samples_ready storages "${storage_sources[@]}" || ! samples_ready images "${image_sources[@]}"; then
+        ! samples_ready storages "${storage_sources[@]}" ||
+        ! samples_ready images "${image_sources[@]}" "${image_patterns[@]}"; then
         say "Fetching other programs' metafiles, RTF, compound files and images"
         update_private_apt "$samples_log"
     fi
@@ -83,9 +86,8 @@ make_samples() {
         rm -rf "$storages/download"
         mark_samples_ready storages "${storage_sources[@]}"
     fi
-    if ! samples_ready images "${image_sources[@]}"; then
-        fetch_sample_files "$samples/images" "${image_sources[@]}" -- \
-            '*.bmp' '*.BMP' '*.gif' '*.GIF' '*.png' '*.PNG' '*.jpg' '*.JPG' '*.jpeg' '*.tif' '*.TIF' '*.tiff' '*.ico'
-        mark_samples_ready images "${image_sources[@]}"
+    if ! samples_ready images "${image_sources[@]}" "${image_patterns[@]}"; then
+        fetch_sample_files "$samples/images" "${image_sources[@]}" -- "${image_patterns[@]}"
+        mark_samples_ready images "${image_sources[@]}" "${image_patterns[@]}"
     fi
 }

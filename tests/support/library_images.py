@@ -30,7 +30,10 @@ its samples are other than unsigned integers of 1, 2, 4, 8 or 16 bits, which the
 values below 8 bits with alpha, which tifffile cannot unpack alone, are unpacked here; associated alpha is taken out
 of the colours as the module takes it out. 16- and 32-bit BMP files are read here by their masks, as the module
 rounds each field to a byte (bmp_fields). Of a GIF file a pixel whose entry lies beyond the colour table is black,
-and a least code size above 8 bits is refused.
+and a least code size above 8 bits is refused. TGA's 15- and 16-bit colours widen as BMP's 5-5-5 pixels do; grey of
+other sizes than 8 and 16 bits, and a colour-mapped picture without its map, are refused; a damaged file that
+Pillow refuses and gdk-pixbuf reads is held to the picture that gdk-pixbuf's tests give beside it, opaque where
+the file is colour-mapped.
 """
 
 import io
@@ -42,7 +45,7 @@ from pathlib import Path
 import numpy
 from PIL import Image
 
-SUFFIXES = {".bmp", ".gif", ".ico", ".jpg", ".jpeg", ".png", ".tif", ".tiff"}
+SUFFIXES = {".bmp", ".gif", ".ico", ".jpg", ".jpeg", ".png", ".tga", ".tif", ".tiff"}
 
 
 def narrowed(samples):
@@ -281,6 +284,22 @@ def bmp_fields(file):
     return colour, alpha
 
 
+def tga_kind(file):
+    """A TGA file's kind of picture (1 mapped, 2 true colour, 3 grey, plus 8 for runs), whether it has a colour
+    map, the bits of its map's entries and of its pixels; None for a file too short to say."""
+    if len(file) < 18:
+        return None
+    _, has_map, kind, _, _, entry_bits, _, _, _, _, bits, _ = struct.unpack("<BBBHHBHHHHBB", file[:18])
+    return kind, has_map, entry_bits, bits
+
+
+def five_bit_colours(colour):
+    """Colours of 5 bits to a channel, as Pillow widens them, f × 255 / 31 truncated, widened instead as the
+    module widens them, by repeating their top bits."""
+    five = (colour.astype(numpy.uint16) * 31 + 127) // 255
+    return (five << 3 | five >> 2).astype(numpy.uint8)
+
+
 def chunk(file, kind):
     """The body of a PNG file's first chunk of that kind, or None."""
     position = 8
@@ -393,10 +412,25 @@ def read(path):
         return (*fields, "BMP", (x, y) if x > 0 and y > 0 else (0, 0))
     if file.startswith(b"GIF") and gif_code_size(file) > 8:
         raise Refused(f"its least code size is {gif_code_size(file)} bits")
+    tga = path.suffix.lower() == ".tga" and tga_kind(file)
+    if tga and tga[0] & 7 == 1 and not tga[1]:
+        raise Refused("its pixels name entries of a colour map that it lacks")
+    if tga and tga[0] & 7 == 3 and tga[3] not in (8, 16):
+        raise Refused(f"grey of {tga[3]} bits, which the format does not define")
     try:
         picture = Image.open(io.BytesIO(file))
         picture.load()
     except Exception:
+        # A damaged file that another toolkit reads has that toolkit's picture of it beside it.
+        reference = path.with_name(path.name + ".ref.png")
+        if tga and reference.exists():
+            picture = Image.open(reference)
+            alpha = numpy.asarray(picture.convert("RGBA"))[..., 3]
+            # The module's colour-mapped pictures are opaque, and an entry beyond the map is black, as in a GIF
+            # file; the toolkit leaves it transparent black.
+            if tga[0] & 7 == 1:
+                alpha = numpy.full_like(alpha, 255)
+            return numpy.asarray(picture.convert("RGB")), alpha, "TGA", (0, 0)
         if file[:4] not in (b"II*\0", b"MM\0*"):
             raise
         return (*from_tiff(path), "TIFF", tiff_resolution(path))
@@ -406,6 +440,8 @@ def read(path):
     if picture.format == "TIFF" and 16 in (picture.tag_v2.get(258) or ()):
         return (*from_tiff(path), *details)
     colour = numpy.asarray(picture.convert("RGB"))
+    if picture.format == "TGA" and (tga[3] if tga[0] & 7 == 2 else tga[2] if tga[0] & 7 == 1 else 0) in (15, 16):
+        colour = five_bit_colours(colour)
     if picture.format == "GIF":
         colour = gif_colours(file, picture, colour)
     alpha = grey_key_alpha(file, picture) if picture.format == "PNG" else None

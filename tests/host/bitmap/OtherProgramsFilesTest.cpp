@@ -157,11 +157,8 @@ struct Theirs
 
 /// The module's formats by Pillow's names of them.
 const std::map<std::string, std::vector<long>> kFormats = {
-    {"BMP", {QelFormatBmp}},
-    {"GIF", {QelFormatGif}},
-    {"JPEG", {QelFormatJpeg, QelFormatExif}},
-    {"PNG", {QelFormatPng}},
-    {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
+    {"BMP", {QelFormatBmp}}, {"GIF", {QelFormatGif}}, {"JPEG", {QelFormatJpeg, QelFormatExif}},
+    {"PNG", {QelFormatPng}}, {"TGA", {QelFormatTga}}, {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
 };
 
 /// Files of other formats, such as icons, must be refused as the module refuses any other file.

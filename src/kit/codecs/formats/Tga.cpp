@@ -39,6 +39,12 @@ struct Header
     BYTE descriptor;
 
     int GetKind() const { return type & ~kRuns; }
+    /// Grey with a byte of alpha to each pixel, which the bitmap holds as colour with alpha.
+    bool IsGreyWithAlpha() const { return GetKind() == kGrey && pixelBits == 16; }
+    int StoredBytes() const { return WholeBits(pixelBits) / 8; }
+
+private:
+    static int WholeBits(int bits) { return bits == 15 ? 16 : bits; }
 };
 #pragma pack(pop)
 static_assert(sizeof(Header) == 18);
@@ -48,15 +54,10 @@ bool IsColorDepth(int bits)
     return bits == 15 || bits == 16 || bits == 24 || bits == 32;
 }
 
-int WholeBits(int bits)
-{
-    return bits == 15 ? 16 : bits;
-}
-
 /// Reads the colour map, which a file may have without using it.
 bool ReadMap(Input& input, const Header& header, std::array<RGBQUAD, 256>& palette)
 {
-    const int bits = WholeBits(header.entryBits);
+    const int bits = header.entryBits == 15 ? 16 : header.entryBits;
     for (std::size_t i = 0; header.hasMap && i < header.entryCount; ++i) {
         PixelValue entry;
         if (!input.Read(std::span(entry).first(bits / 8)))
@@ -115,17 +116,31 @@ void Mirror(std::span<BYTE> row, std::size_t pixelBytes)
         std::ranges::reverse(row.subspan(at, pixelBytes));
 }
 
+/// Widens a row of grey and alpha, which fills the first half of the row, to blue, green, red and alpha.
+void WidenGreyWithAlpha(BYTE* row, int width)
+{
+    // From the end, so that no pixel is written over before it is read.
+    for (int x = width - 1; x >= 0; --x) {
+        const BYTE grey = row[2 * x], alpha = row[2 * x + 1];
+        std::fill_n(row + 4 * x, 3, grey);
+        row[4 * x + 3] = alpha;
+    }
+}
+
 Result ReadRows(Input& input, const Header& header, Decoding& decoding)
 {
-    const std::size_t pixelBytes = decoding.info.bitsPerPixel / 8;
+    const std::size_t pixelBytes = header.StoredBytes();
     const bool topDown = header.descriptor & Header::kTopDown;
     Packets packets(input, pixelBytes);
     for (int i = 0; i < header.height; ++i) {
-        const std::span row(decoding.Row(topDown ? i : header.height - 1 - i), header.width * pixelBytes);
+        BYTE* const start = decoding.Row(topDown ? i : header.height - 1 - i);
+        const std::span row(start, header.width * pixelBytes);
         if (!(header.type & Header::kRuns ? packets.Read(row) : input.Read(row)))
             return Result::ReadFailed;
         if (header.descriptor & Header::kRightToLeft)
             Mirror(row, pixelBytes);
+        if (header.IsGreyWithAlpha())
+            WidenGreyWithAlpha(start, header.width);
         if (const Result result = decoding.Advance(i); Failed(result))
             return result;
     }
@@ -146,8 +161,9 @@ bool LooksLikeTga(std::span<const BYTE> start)
         return false;
     if (header.GetKind() == kTrueColor)
         return IsColorDepth(header.pixelBits);
-    return header.pixelBits == 8 &&
-           (header.GetKind() == kGrey || (header.GetKind() == kMapped && header.hasMap));
+    return header.IsGreyWithAlpha() ||
+           (header.pixelBits == 8 &&
+            (header.GetKind() == kGrey || (header.GetKind() == kMapped && header.hasMap)));
 }
 
 Result ReadTga(Input& input, Decoding& decoding)
@@ -159,9 +175,9 @@ Result ReadTga(Input& input, Decoding& decoding)
     info.format = Format::Tga;
     info.width = header.width;
     info.height = header.height;
-    info.bitsPerPixel = WholeBits(header.pixelBits);
+    info.bitsPerPixel = header.IsGreyWithAlpha() ? 32 : header.StoredBytes() * 8;
     info.compression = header.type & Header::kRuns ? "Run Length" : "None";
-    if (header.pixelBits == 32 && (header.descriptor & Header::kAlphaBits))
+    if ((header.pixelBits == 32 || header.IsGreyWithAlpha()) && (header.descriptor & Header::kAlphaBits))
         info.flags |= FileInfo::kHasAlpha;
     if (!decoding.WantsPixels())
         return Result::Success;
@@ -170,7 +186,9 @@ Result ReadTga(Input& input, Decoding& decoding)
     std::array<RGBQUAD, 256> palette{};
     if (!ReadMap(input, header, palette))
         return Result::ReadFailed;
-    const Result result = decoding.Start(header.GetKind() == kGrey ? GreyPalette() : palette);
+    const Result result = decoding.Start(header.IsGreyWithAlpha()    ? Colors()
+                                         : header.GetKind() == kGrey ? GreyPalette()
+                                                                     : palette);
     return Failed(result) ? result : ReadRows(input, header, decoding);
 }
 
