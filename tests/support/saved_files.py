@@ -1,10 +1,11 @@
 """saved_files.py <folder> <writer> <run>: the files that the module writes, as other programs read them.
 
 It makes the pictures that a host saves: a photograph from Debian's python3-skimage reduced to a few hundred pixels,
-the same with 16-bit samples, a palette picture of 200 colours, a grey one, and a soft mask. The writer, a program of
-the registered module's hosts that <run> starts, saves each in every format and depth that the module writes, with a
-resolution, and with and without the mask where the format keeps alpha; it also stores texts as the text image
-writes them in RTF. Then other programs read what it wrote: Pillow, tifffile, pngcheck, libtiff's tiffinfo and
+the same with 16-bit samples and with 5-bit ones, palette pictures of 200 and 16 colours, a bilevel and a grey one,
+and a soft mask. The writer, a program of the registered module's hosts that <run> starts, saves each in every format
+and depth that the module writes, with a resolution (or, for one, with that of its file), and with and without the
+mask; it also stores texts as the text image writes them in RTF, with formats, labels and fonts of several code
+pages. Then other programs read what it wrote: Pillow, tifffile, pngcheck, libtiff's tiffinfo and
 giflib's giftext. Each file must be whole to them, without a warning, and hold what was saved: the pixels (exactly,
 and for JPEG the pixels of Pillow's own encoding of the same picture with the same tables and sampling), the alpha,
 palette, depth and resolution. Each text must read, paragraph by paragraph, as the text that was stored, to Debian's
@@ -40,13 +41,15 @@ PICTURES = {
     "deep": ("deep.tif", 48, (600, 600)),
     "palette": ("palette.png", 8, (150, 150)),
     "colours": ("colours.png", 4, (200, 100)),
+    "packed": ("packed.bmp", 16, (96, 96)),
     "bilevel": ("bilevel.png", 1, (1200, 1200)),
     "grey": ("grey.png", 8, (72, 96)),
     # The host gives this one none: the file's own stays.
     "carried": ("carried.png", 24, (240, 180)),
 }
-# Those whose colours are all grey, which JPEG keeps as grey at 8 bits or fewer.
-COLOURLESS = {"photo", "deep", "bilevel", "grey", "carried"}
+# Those that JPEG keeps as grey when 8 bits or fewer are asked for: those without a palette, and those whose
+# palette holds only greys.
+COLOURLESS = {"photo", "deep", "packed", "carried", "bilevel", "grey"}
 # Format code, file suffix, and the depths that a host asks for (0 for the picture's own).
 FORMATS = {
     "jpeg": (10, ".jpg", (0, 8, 24)),
@@ -102,6 +105,7 @@ def make_pictures(folder):
     rgb = numpy.asarray(photo).astype(numpy.uint16)
     low = (numpy.arange(rgb.size, dtype=numpy.uint32).reshape(rgb.shape) * 37 % 256).astype(numpy.uint16)
     tifffile.imwrite(folder / "deep.tif", rgb << 8 | low, photometric="rgb")
+    write_packed(folder / "packed.bmp", numpy.asarray(photo)[::-1, ::-1] >> 3)
     coffee = Image.open(DATA / "coffee.png").convert("RGB").resize(SIZE, Image.Resampling.LANCZOS)
     coffee.quantize(200, dither=Image.Dither.NONE).save(folder / "palette.png")
     coffee.quantize(16, dither=Image.Dither.NONE).save(folder / "colours.png", bits=4)
@@ -114,10 +118,35 @@ def make_pictures(folder):
     Image.fromarray(numpy.clip((reach - 0.4) * 400, 0, 255).astype(numpy.uint8)).save(folder / "mask.png")
 
 
+def write_packed(path, levels):
+    """A BMP file of 5-5-5 pixels, which Pillow does not write."""
+    height, width, _ = levels.shape
+    words = levels[..., 0].astype(numpy.uint16) << 10 | levels[..., 1].astype(numpy.uint16) << 5 | levels[..., 2]
+    stride = (width * 2 + 3) // 4 * 4
+    rows = b"".join(row.astype("<u2").tobytes().ljust(stride, b"\0") for row in words[::-1])
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 16, 0, len(rows), 3780, 3780, 0, 0)
+    path.write_bytes(b"BM" + struct.pack("<IHHI", 14 + 40 + len(rows), 0, 0, 14 + 40) + header + rows)
+
+
+def widened(levels):
+    """5-bit levels as 8-bit ones, by repeating their top bits."""
+    return (levels << 3 | levels >> 2).astype(numpy.uint8)
+
+
+def read_packed(path):
+    data = path.read_bytes()
+    width, height = struct.unpack_from("<ii", data, 18)
+    stride = (width * 2 + 3) // 4 * 4
+    words = numpy.frombuffer(data, "<u2", offset=54).reshape(height, stride // 2)[::-1, :width]
+    return numpy.stack([words >> 10 & 31, words >> 5 & 31, words & 31], axis=-1).astype(numpy.uint16)
+
+
 def own_pixels(folder, picture):
     """The picture as 8-bit RGB, and for `deep` its 16-bit samples too."""
     if picture == "carried":
         picture = "photo"
+    if picture == "packed":
+        return widened(read_packed(folder / "packed.bmp")), None
     if picture == "deep":
         samples = tifffile.imread(folder / "deep.tif")
         return narrowed(samples), samples
@@ -288,7 +317,7 @@ def check_picture(folder, case, references):
 
     if case.format in ("jpeg", "exif"):
         grey = case.depth == 8
-        if grey and case.picture in ("photo", "deep"):
+        if grey and case.picture not in ("bilevel", "grey"):
             # The module's grey of a colour picture is its own luma, held to Pillow's within a step.
             expected = pillows_jpeg(folder, case, own, True).astype(int)
             if numpy.abs(rgb.astype(int) - expected).max() > 8:
