@@ -1,6 +1,6 @@
 // Does what tests/support/saved_files.py lists in the jobs.txt of its folder: saves each picture in a format
-// and depth, with or without a mask and with a resolution, and writes each text as the text image stores it
-// in RTF.
+// and depth, with or without a mask and with a resolution, into a file or a stream, and writes each text as
+// the text image stores it in RTF.
 
 #include "host/text/TextHost.h"
 #include "support/TempFolder.h"
@@ -40,9 +40,9 @@ void NoteFailure(const std::string& path, HRESULT result)
 
 void SavePicture(const std::string& folder, std::istringstream& fields)
 {
-    std::string name, source, mask;
+    std::string name, source, mask, target;
     long format = 0, bitsPerPixel = 0, quality = 0, across = 0, down = 0;
-    fields >> name >> source >> format >> bitsPerPixel >> quality >> mask >> across >> down;
+    fields >> name >> source >> format >> bitsPerPixel >> quality >> mask >> across >> down >> target;
     const auto bitmap = Create<IQelBitmap>(CLSID_QelBitmap);
     Must(bitmap->LoadFile(PathOf(folder + source), 0));
     // Edited and back, so that the picture is encoded anew rather than its file copied.
@@ -57,8 +57,17 @@ void SavePicture(const std::string& folder, std::istringstream& fields)
     if (across != 0)
         Must(As<IQelBitmapResolution>(bitmap)->SetResolution(across, down));
     const std::string path = folder + name;
-    if (const HRESULT result = bitmap->SaveFile(PathOf(path), format, bitsPerPixel, quality); FAILED(result))
+    if (target == "stream") {
+        const ComPtr<IStream> stream = MemoryStream();
+        if (const HRESULT result = bitmap->SaveFileToStream(stream.Get(), format, bitsPerPixel, quality);
+            FAILED(result))
+            NoteFailure(path, result);
+        else
+            WriteFileBytes(path, StreamBytes(stream.Get()));
+    } else if (const HRESULT result = bitmap->SaveFile(PathOf(path), format, bitsPerPixel, quality);
+               FAILED(result)) {
         NoteFailure(path, result);
+    }
 }
 
 /// A word's format, by its place in the text: each run states a whole format, so every field changes

@@ -176,11 +176,12 @@ def file_depth(format_name, asked, picture):
 
 
 class Case:
-    def __init__(self, picture, format_name, asked, masked):
-        self.picture, self.format, self.asked, self.masked = picture, format_name, asked, masked
+    def __init__(self, picture, format_name, asked, masked, target="file"):
+        self.picture, self.format, self.asked, self.masked, self.target = picture, format_name, asked, masked, target
         code, suffix, _ = FORMATS[format_name]
         self.code = code
-        self.name = f"{picture}-{format_name}-{asked or 'own'}{'-masked' if masked else ''}{suffix}"
+        streamed = "-stream" if target == "stream" else ""
+        self.name = f"{picture}-{format_name}-{asked or 'own'}{'-masked' if masked else ''}{streamed}{suffix}"
         depth = file_depth(format_name, asked, picture)
         self.alpha = masked and format_name in ALPHA_FORMATS and (asked or PICTURES[picture][1]) in (24, 32)
         self.depth = 32 if self.alpha else depth
@@ -189,7 +190,7 @@ class Case:
         mask = "mask.png" if self.masked else "-"
         quality = JPEG_FACTOR if self.format in ("jpeg", "exif") else 0
         x, y = PICTURES[self.picture][2] if self.picture != "carried" else (0, 0)
-        return f"picture {self.name} {PICTURES[self.picture][0]} {self.code} {self.asked} {quality} {mask} {x} {y}"
+        return f"picture {self.name} {PICTURES[self.picture][0]} {self.code} {self.asked} {quality} {mask} {x} {y} {self.target}"
 
 
 def cases():
@@ -198,8 +199,12 @@ def cases():
             for asked in depths if picture != "carried" else (0,):
                 yield Case(picture, format_name, asked, False)
             for asked in MASKED.get(format_name, ()):
-                if picture not in ("deep", "carried"):
+                if picture != "carried":
                     yield Case(picture, format_name, asked, True)
+            # A host's stream takes the same file.
+            if picture == "photo":
+                for masked in (False, True):
+                    yield Case(picture, format_name, 0, masked, "stream")
 
 
 def run_tool(command):
