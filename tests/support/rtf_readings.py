@@ -182,8 +182,8 @@ def written(program, path):
     return highlight(text, lexer, formatters.RtfFormatter()).encode("ascii")
 
 
-def reading(path):
-    """What unrtf reads of a file: a line for each paragraph."""
+def reading(path, folder):
+    """What unrtf reads of a file: a line for each paragraph. The folder holds the tool's tags (`write_tags`)."""
     group = folder / "group.rtf"
     group.write_bytes(as_the_tool_reads(document(path.read_bytes())))
     output = subprocess.run(
@@ -200,24 +200,29 @@ def reading(path):
     return text.encode("utf-16-le", "surrogatepass").decode("utf-16-le", "replace")
 
 
-folder = Path(sys.argv[1])
-shutil.rmtree(folder, ignore_errors=True)
-folder.mkdir(parents=True)
-write_tags(folder / "plain.conf")
-names = []
-for source in map(Path, sys.argv[2:]):
-    for path in sorted(source.rglob("*")):
-        if path.suffix.lower() != ".rtf" or not path.is_file():
-            continue
-        # Named after the package and the file, which together are unique.
-        package = re.sub(r"-[0-9.]+$", "", path.relative_to(source).parts[0])
-        name = f"{package}-{path.stem}"
-        shutil.copyfile(path, folder / f"{name}.rtf")
-        (folder / f"{name}.txt").write_text(reading(path), encoding="utf-8")
+def main():
+    folder = Path(sys.argv[1])
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    write_tags(folder / "plain.conf")
+    names = []
+    for source in map(Path, sys.argv[2:]):
+        for path in sorted(source.rglob("*")):
+            if path.suffix.lower() != ".rtf" or not path.is_file():
+                continue
+            # Named after the package and the file, which together are unique.
+            package = re.sub(r"-[0-9.]+$", "", path.relative_to(source).parts[0])
+            name = f"{package}-{path.stem}"
+            shutil.copyfile(path, folder / f"{name}.rtf")
+            (folder / f"{name}.txt").write_text(reading(path, folder), encoding="utf-8")
+            names.append(name)
+    for name, (program, path) in WRITINGS.items():
+        (folder / f"{name}.rtf").write_bytes(written(program, path))
+        (folder / f"{name}.txt").write_text(reading(folder / f"{name}.rtf", folder), encoding="utf-8")
         names.append(name)
-for name, (program, path) in WRITINGS.items():
-    (folder / f"{name}.rtf").write_bytes(written(program, path))
-    (folder / f"{name}.txt").write_text(reading(folder / f"{name}.rtf"), encoding="utf-8")
-    names.append(name)
-(folder / "group.rtf").unlink(missing_ok=True)
-(folder / "index.txt").write_text("".join(name + "\n" for name in names))
+    (folder / "group.rtf").unlink(missing_ok=True)
+    (folder / "index.txt").write_text("".join(name + "\n" for name in names))
+
+
+if __name__ == "__main__":
+    main()
