@@ -462,6 +462,7 @@ TEST_F(OtherProgramsFiles, TurnedUprightAsPillowTurnsThem)
         Colors upright;
         ComPtr<IQelBitmapInformation> information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
         Bitmap bitmap = NewBitmap();
+        Bitmap fromStream = NewBitmap();
     };
     // The objects come first, as the switch hides the rest of the registry.
     std::vector<Photograph> photographs;
@@ -487,6 +488,9 @@ TEST_F(OtherProgramsFiles, TurnedUprightAsPillowTurnsThem)
         Must(photograph.information->GetHeight(&height));
         Must(photograph.bitmap->SetDraftEnabled(0));
         const Reading ours = Read(photograph.bitmap, photograph.bitmap->LoadFile(path, 0));
+        const Reading fromStream = Read(
+            photograph.fromStream,
+            photograph.fromStream->LoadFileFromStream(MemoryStream(ReadFileBytes(photograph.name)).Get(), 0));
         const SIZE& size = photograph.size;
         std::vector<std::string> differences;
         if (width != size.cx || height != size.cy)
@@ -497,6 +501,9 @@ TEST_F(OtherProgramsFiles, TurnedUprightAsPillowTurnsThem)
                                   std::to_string(ours.size.cy));
         else
             differences.push_back(Difference("upright", ours.colors, photograph.upright, size.cx));
+        if (fromStream.size.cx != ours.size.cx || fromStream.size.cy != ours.size.cy ||
+            fromStream.colors != ours.colors)
+            differences.push_back("read otherwise from a stream");
         std::erase(differences, std::string());
         for (const std::string& difference : differences)
             report += photograph.name + ": " + difference + '\n';
