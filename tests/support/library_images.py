@@ -708,6 +708,11 @@ def read(path):
 
 def main(folder, roots):
     folder.mkdir(parents=True, exist_ok=True)
+    # What an earlier run wrote for another list of files would be read as this one's.
+    for stale in folder.glob("*.p[pg]m"):
+        stale.unlink()
+    for stale in folder.glob("*.exif"):
+        stale.unlink()
     lines = []
     places = dict(root.split("=", 1) for root in roots)
     files = [(label, path) for label, place in places.items()
