@@ -15,7 +15,7 @@ storage_sources=(ruby-ole libemail-outlook-message-perl libole-storage-lite-perl
     libspreadsheet-writeexcel-perl libimage-exiftool-perl libvisio libzmf osslsigncode)
 # Image files of toolkits and converters, many of them damaged on purpose or by a fuzzer; and the small GIF files
 # of a Word reader's patterns and symbols.
-image_sources=(gdk-pixbuf graphicsmagick imagemagick wv)
+image_sources=(gdk-pixbuf graphicsmagick imagemagick wv libimage-exiftool-perl libexif jhead)
 image_patterns=('*.bmp' '*.BMP' '*.gif' '*.GIF' '*.png' '*.PNG' '*.jpg' '*.JPG' '*.jpeg' '*.tga' '*.tif' '*.TIF' '*.tiff'
     '*.ico')
 compound_signature='d0cf11e0a1b11ae1'

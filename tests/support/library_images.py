@@ -4,7 +4,8 @@ whose sources set-up fetches. Many programs wrote them over the years, and many 
 fuzzer. A folder of files that is missing gives no lines.
 
 index.txt has a line for each file: the name of its folder and its path below it, then "refused" and the reason, or
-"opaque" or "transparent", Pillow's name of the format and the resolution in dots per inch ("0 0" when the file
+"opaque" or "transparent", Pillow's name of the format (JPEG-bare for a JPEG stream that has neither a JFIF nor
+an Exif segment before its frame, which the module names format 0) and the resolution in dots per inch ("0 0" when the file
 gives none). Icons, which Pillow reads, the module does not, and the test expects it to refuse them.
 <n>.ppm holds its colours (in PGM's form when they are grey), and <n>.pgm the opacity of a transparent one, n being
 the line's number from 0. They are given as the module hands them out, 8 bits to a sample:
@@ -17,8 +18,21 @@ the line's number from 0. They are given as the module hands them out, 8 bits to
 - of an animation, the first frame, with the background entry around it where it leaves the screen bare and has no
   transparent entry, as the module reads it and Pillow does not;
 - a resolution only where the file gives one in inches or centimetres, in whole dots per inch: PNG's pHYs, BMP's
-  header, JFIF's density, and TIFF's resolution, whose unit is an inch unless it says otherwise. Exif's resolution
-  is not modelled, so a JPEG file with an Exif block has none here ("- -").
+  header, JFIF's density, and TIFF's resolution, whose unit is an inch unless it says otherwise. A JPEG file's
+  segments before its frame count in their order, the last one that gives a resolution winning: JFIF's density,
+  and Exif's resolution in its first directory,
+  each number truncated to a whole one, in inches or centimetres, never without its unit; one whose Exif block
+  is damaged, which the module then reads otherwise, has none here ("- -");
+- of a JPEG file, the orientation that its Exif block gives applied as the module applies it without the switch
+  AdjustPerspective: mirrors and the half turn, the flip alone of an orientation that mirrors along a diagonal,
+  and nothing of a quarter turn.
+
+<n>.exif holds what ExifTool reads in a JPEG file's Exif block, in the forms in which the module hands out its
+tags (see exif_lines): the first directory, the Exif, GPS and interoperability directories, never the
+thumbnail's directory or maker notes; ExifTool's values, and the type and count of each entry from the block
+itself, which decide whether and as what the module hands a tag out. <n>.stamp.ppm holds Pillow's decode of the
+thumbnail bytes that ExifTool finds in the thumbnail's directory, and <n>.upright.ppm the picture that Pillow
+turns upright by the orientation, as the module turns it with the switch AdjustPerspective.
 
 Where the module's rules for PNG differ from Pillow's, the file is first read by them: one that ends before its last
 chunk is whole, or whose critical chunk fails its checksum or is unknown, is refused; an ancillary chunk that fails
@@ -37,6 +51,9 @@ the file is colour-mapped.
 """
 
 import io
+import json
+import math
+import subprocess
 import struct
 import sys
 import zlib
@@ -325,9 +342,7 @@ def resolution(file, picture):
             x, y = (whole(d * 254 / 10000) for d in struct.unpack(">II", body[:8]))
     elif picture.format == "BMP":
         x, y = (whole(d * 254 / 10000) for d in struct.unpack("<ii", file[38:46]))
-    elif picture.format == "JPEG":
-        if b"Exif\0\0" in file[: file.find(b"\xff\xda")]:
-            return "-", "-"
+    elif picture.format in ("JPEG", "MPO"):
         if picture.info.get("jfif_unit") in (1, 2):
             scale = 2.54 if picture.info["jfif_unit"] == 2 else 1
             x, y = (whole(d * scale) for d in picture.info["jfif_density"])
@@ -402,6 +417,241 @@ def tiff_resolution(path):
     return (x, y) if x > 0 and y > 0 else (0, 0)
 
 
+# VARIANT types, as the module hands out tags.
+VT_I2, VT_I4, VT_R8, VT_BSTR, VT_UI1 = 2, 3, 5, 8, 17
+POINTERS = {34665: "ExifIFD", 34853: "GPS", 40965: "InteropIFD"}
+USER_COMMENT = 37510
+
+
+def jpeg_segments(file):
+    """The markers and bodies of the segments before the first frame or scan."""
+    position = 2
+    while position + 4 <= len(file) and file[position] == 0xFF:
+        marker = file[position + 1]
+        if marker == 0xFF:
+            position += 1
+            continue
+        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC) or marker == 0xDA:
+            return
+        length = struct.unpack(">H", file[position + 2 : position + 4])[0]
+        yield marker, file[position + 4 : position + 2 + length]
+        position += 2 + length
+
+
+def exif_entries(block):
+    """The entries of the block's directories as (directory, tag, type, count, value field), in the order that
+    the module walks them: the first, then those that pointers name, each once, and the thumbnail's directory
+    after the first; whether the walk met damage: an offset or a value beyond the block; and whether that second
+    directory lies in the block."""
+    order = "<" if block[:2] == b"II" else ">"
+    entries, damaged, with_stamp = [], False, False
+    try:
+        if block[:4] not in (b"II*\0", b"MM\0*"):
+            raise IndexError
+        first = struct.unpack_from(order + "I", block, 4)[0]
+        queue, seen = [("IFD0", first)], {first}
+        while queue and queue[0][1] != 0:
+            name, offset = queue.pop(0)
+            count = struct.unpack_from(order + "H", block, offset)[0]
+            if offset + 2 + 12 * count + 4 > len(block):
+                raise IndexError
+            for at in range(offset + 2, offset + 2 + 12 * count, 12):
+                tag, kind, number, field = struct.unpack_from(order + "HHII", block, at)
+                if tag in POINTERS:
+                    if kind == 4 and number == 1 and field not in seen:
+                        seen.add(field)
+                        queue.append((POINTERS[tag], field))
+                    continue
+                size = 1 if tag == USER_COMMENT and number > 8 else {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 9: 4, 10: 8}.get(kind)
+                if size and (tag == USER_COMMENT and number > 8 or kind == 2 or number == 1):
+                    if size * number > 4 and field + size * number > len(block):
+                        raise IndexError
+                entries.append((name, tag, kind, number, field))
+            if name == "IFD0":
+                # The thumbnail's directory, whose entries are no tags of the module's.
+                following = struct.unpack_from(order + "I", block, offset + 2 + 12 * count)[0]
+                # A second directory that lies in the block makes a thumbnail present, whatever it holds.
+                with_stamp = following != 0 and following + 2 <= len(block) and following + 2 + 12 * struct.unpack_from(
+                    order + "H", block, following)[0] + 4 <= len(block)
+                try:
+                    at = following + 2
+                    for at in range(at, at + 12 * struct.unpack_from(order + "H", block, following)[0], 12):
+                        entries.append(("IFD1", *struct.unpack_from(order + "HHII", block, at)))
+                except struct.error:
+                    pass
+    except (IndexError, struct.error):
+        damaged = True
+    return entries, damaged, with_stamp
+
+
+def variant_type(tag, kind, count):
+    """The VARIANT type that the module makes of an entry, or None for one that it leaves out."""
+    if tag == USER_COMMENT and count > 8 or kind == 2:
+        return VT_BSTR
+    if count != 1:
+        return None
+    return {1: VT_UI1, 3: VT_I2, 4: VT_I4, 9: VT_I4, 5: VT_R8, 10: VT_R8}.get(kind)
+
+
+def apex(tag, value):
+    """ExifTool turns the shutter speed and the apertures from their APEX values into seconds and f-numbers;
+    this turns them back."""
+    if tag not in (37377, 37378, 37381):
+        return float(value)
+    # 1 is what ExifTool also makes of 0/0, for which the module gives not-a-number.
+    if float(value) <= 0 or float(value) == 1:
+        return None
+    return -math.log2(float(value)) if tag == 37377 else 2 * math.log2(float(value))
+
+
+def text_of(value):
+    """ExifTool's text, which it hands out in base64 where it is not valid in its character set."""
+    if str(value).startswith("base64:"):
+        import base64
+
+        data = base64.b64decode(str(value)[7:])
+        return data[: data.find(b"\0") if b"\0" in data else None].decode("cp1252", "replace")
+    return str(value)
+
+
+def exif_lines(entries, damaged, theirs, block):
+    """The tags as the module should hand them out, one line each: the number, the VARIANT type and the value,
+    a text as x and the hexadecimal bytes of its UTF-8 form and a number as a decimal. A tag that two directories
+    hold keeps the first one's value. A SHORT is a signed 16-bit number as VT_I2 holds it and a LONG a signed
+    32-bit one; a rational the quotient, which ExifTool rounds to ten digits; "inf" and "nan" for a zero
+    denominator. A user comment is the text after its first eight bytes, which name its character code, whatever
+    its type: where its type is ASCII, ExifTool's text less those bytes; where the code is ASCII, ExifTool's
+    text; for other codes, which ExifTool decodes and the module does not, only the type is compared. Trailing
+    white space of texts is not compared, as ExifTool drops it. Undefined bytes and counts above 1 of numbers
+    are left out, as the module leaves them out; so are the thumbnail's directory's entries."""
+    lines, done = [f"damaged {int(damaged)}"], set()
+    for name, tag, kind, count, field in entries:
+        vt = variant_type(tag, kind, count)
+        if tag in done or vt is None or name == "IFD1":
+            continue
+        done.add(tag)
+        value = theirs.get((name, tag))
+        if value is None:
+            lines.append(f"tag {tag} {vt} ?")
+        elif vt == VT_BSTR:
+            text = text_of(value)
+            if tag == USER_COMMENT and kind == 2:
+                text = text[8:]
+            elif tag == USER_COMMENT:
+                prefix = block[field : field + 8]
+                text = text if prefix == b"ASCII\0\0\0" else None
+            text = None if text is None else text.rstrip(" \t\r\n")
+            lines.append(f"tag {tag} {vt} {'?' if text is None else 'x' + text.encode().hex()}")
+        elif vt == VT_R8:
+            quotient = {"inf": math.inf, "undef": math.nan}.get(str(value).lstrip("+-"), None)
+            quotient = apex(tag, value) if quotient is None else quotient
+            lines.append(f"tag {tag} {vt} {quotient!r}" if quotient is not None else f"tag {tag} {vt} ?")
+        elif str(value).startswith("base64:"):
+            lines.append(f"tag {tag} {vt} ?")
+        else:
+            number = int(float(value))
+            if vt == VT_I2:
+                number = number - 65536 if number >= 32768 else number
+            elif vt == VT_I4:
+                number = number - (1 << 32) if number >= 1 << 31 else number
+            lines.append(f"tag {tag} {vt} {number}")
+    return lines
+
+
+def exiftool_readings(paths):
+    """What ExifTool reads in the Exif blocks of the files, by path: values by (directory, tag number), and the
+    thumbnail's bytes."""
+    if not paths:
+        return {}
+    command = ["exiftool", "-j", "-n", "-G1", "-D", "-a", "-u", "-b", "-charset", "exif=Latin", "-IFD0:all",
+               "-ExifIFD:all", "-GPS:all", "-InteropIFD:all", "-IFD1:all", "-JFIF:all", "-JFXX:all"]
+    output = subprocess.run(command + [str(path) for path in paths], capture_output=True).stdout
+    readings = {}
+    for record in json.loads(output or b"[]", object_pairs_hook=list, parse_float=str, parse_int=str):
+        record = dict(record)
+        values, stamp, groups = {}, None, set()
+        for key, item in record.items():
+            if not isinstance(item, list):
+                continue
+            item = dict(item)
+            group, _, name = key.partition(":")
+            groups.add(group)
+            if name == "ThumbnailImage" and group == "IFD1" and str(item["val"]).startswith("base64:"):
+                import base64
+
+                stamp = base64.b64decode(item["val"][7:])
+            values.setdefault((group, int(item["id"]) if str(item["id"]).isdigit() else item["id"]), item["val"])
+        readings[record["SourceFile"]] = values, stamp, groups
+    return readings
+
+
+ORIENTED = (2, 3, 5, 6, 7, 8)
+# As Pillow turns a picture upright by its orientation (ImageOps.exif_transpose).
+UPRIGHT = {2: Image.Transpose.FLIP_LEFT_RIGHT, 3: Image.Transpose.ROTATE_180, 4: Image.Transpose.FLIP_TOP_BOTTOM,
+           5: Image.Transpose.TRANSPOSE, 6: Image.Transpose.ROTATE_270, 7: Image.Transpose.TRANSVERSE,
+           8: Image.Transpose.ROTATE_90}
+
+
+def oriented(pixels, orientation):
+    """As the module applies the orientation without the switch AdjustPerspective."""
+    if orientation == 2:
+        return pixels[:, ::-1]
+    if orientation == 3:
+        return pixels[::-1, ::-1]
+    if orientation in (4, 5, 7):
+        return pixels[::-1]
+    return pixels
+
+
+def exif_reading(path, original, theirs, folder, number):
+    """Writes <n>.exif and <n>.stamp.ppm of a JPEG file; answers its orientation and resolution, or None where
+    the file has no Exif block."""
+    segments = list(jpeg_segments(original))
+    blocks = [body[6:] for marker, body in segments if marker == 0xE1 and body.startswith(b"Exif\0\0")]
+    if not blocks or theirs is None:
+        return None
+    values, stamp, groups = theirs
+    entries, damaged, with_stamp = exif_entries(blocks[0])
+    lines = exif_lines(entries, damaged, values, blocks[0])
+    kinds = {(tag, kind, count) for name, tag, kind, count, _ in entries if name == "IFD0"}
+    # ExifTool looks for a thumbnail that does not lie where its offset says; the module takes the offset as
+    # it stands.
+    offsets = [field for name, tag, kind, count, field in entries if name == "IFD1" and tag == 513 and count == 1]
+    if offsets and str(offsets[0]) != str(values.get(("IFD1", 513))):
+        stamp = None
+    orientation = int(values.get(("IFD0", 274), 1)) if (274, 3, 1) in kinds else 1
+    # A damaged block is read otherwise (by the rules of the module's decoder), so its flags are not compared.
+    has_stamp = with_stamp or "JFXX" in groups or ("JFIF", "ThumbnailImage") in values
+    flags = (0x0100 if orientation in ORIENTED else 0) | (4 if has_stamp else 0)
+    lines.append(f"flags {0 if damaged else 0x0104:#x} {0 if damaged else flags:#x}")
+    if stamp is not None:
+        try:
+            picture = Image.open(io.BytesIO(stamp))
+            picture.load()
+            colour = numpy.asarray(picture.convert("RGB"))
+            (folder / f"{number}.stamp.ppm").write_bytes(b"P6 %d %d 255\n" % colour.shape[1::-1] + colour.tobytes())
+            lines.append("stamp")
+        except Exception:
+            pass
+    (folder / f"{number}.exif").write_text("".join(line + "\n" for line in lines))
+
+    x, y, read_exif = 0, 0, False
+    for marker, body in segments:
+        if marker == 0xE0 and body.startswith(b"JFIF\0") and len(body) >= 14 and body[7] in (1, 2):
+            scale = 2.54 if body[7] == 2 else 1
+            x, y = (whole(d * scale) for d in struct.unpack(">HH", body[8:12]))
+        elif marker == 0xE1 and body.startswith(b"Exif\0\0") and not read_exif:
+            read_exif = True
+            unit = int(values.get(("IFD0", 296), 0)) if (296, 3, 1) in kinds else 0
+            dots = [int(float(values.get(("IFD0", tag), 0))) if (tag, 5, 1) in kinds else 0 for tag in (282, 283)]
+            if unit in (2, 3) and all(dots):
+                x, y = dots if unit == 2 else (whole(d * 2.54) for d in dots)
+    # The record holds no more than 16 bits of a resolution.
+    if damaged or max(x, y) > 32767:
+        return orientation, ("-", "-")
+    return orientation, (x, y) if x > 0 and y > 0 else (0, 0)
+
+
 def read(path):
     """The colours and the opacity of the file's first picture, as the module hands them out."""
     original = file = path.read_bytes()
@@ -434,7 +684,13 @@ def read(path):
         if file[:4] not in (b"II*\0", b"MM\0*"):
             raise
         return (*from_tiff(path), "TIFF", tiff_resolution(path))
-    details = picture.format, resolution(original, picture)
+    # Of a JPEG file of several pictures the first is read, as of any JPEG file.
+    details = "JPEG" if picture.format == "MPO" else picture.format, resolution(original, picture)
+    if details[0] == "JPEG" and not any(
+            marker == 0xE0 and body.startswith(b"JFIF\0") or marker == 0xE1 and body.startswith(b"Exif\0\0")
+            for marker, body in jpeg_segments(original)):
+        # The module names a JPEG stream by its first JFIF or Exif segment, and one without either not at all.
+        details = "JPEG-bare", details[1]
     if picture.format == "PNG" and file[24] == 16:
         return (*from_png16(file), *details)
     if picture.format == "TIFF" and 16 in (picture.tag_v2.get(258) or ()):
@@ -452,14 +708,31 @@ def read(path):
 
 def main(folder, roots):
     folder.mkdir(parents=True, exist_ok=True)
+    # What an earlier run wrote for another list of files would be read as this one's.
+    for stale in folder.glob("*.p[pg]m"):
+        stale.unlink()
+    for stale in folder.glob("*.exif"):
+        stale.unlink()
     lines = []
     places = dict(root.split("=", 1) for root in roots)
     files = [(label, path) for label, place in places.items()
              for path in sorted(Path(place).rglob("*")) if path.suffix.lower() in SUFFIXES and path.is_file()]
+    # One run of ExifTool for all the JPEG files that hold an Exif block: its start takes longer than its reading.
+    jpegs = [path for _, path in files if path.suffix.lower() in (".jpg", ".jpeg")]
+    readings = exiftool_readings(jpegs)
     for number, (label, path) in enumerate(files):
         name = f"{label} {path.relative_to(places[label]).as_posix()}"
         try:
             colour, alpha, format, (x, y) = read(path)
+            if format.startswith("JPEG"):
+                exif = exif_reading(path, path.read_bytes(), readings.get(str(path)), folder, number)
+                if exif is not None:
+                    orientation, (x, y) = exif
+                    if orientation in range(2, 9):
+                        upright = numpy.asarray(Image.fromarray(colour).transpose(UPRIGHT[orientation]))
+                        (folder / f"{number}.upright.ppm").write_bytes(
+                            b"P6 %d %d 255\n" % upright.shape[1::-1] + upright.tobytes())
+                    colour, alpha = oriented(colour, orientation), oriented(alpha, orientation)
         except Exception as error:
             # Pillow names the stream that it read.
             reason = " ".join(w for w in str(error).split() if not w.startswith(("<_io.", "object", "at", "0x")))

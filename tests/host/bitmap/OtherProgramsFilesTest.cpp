@@ -4,8 +4,10 @@
 // counts as the same).
 
 #include "Bitmaps.h"
+#include "support/Registry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <map>
 #include <sstream>
@@ -157,8 +159,13 @@ struct Theirs
 
 /// The module's formats by Pillow's names of them.
 const std::map<std::string, std::vector<long>> kFormats = {
-    {"BMP", {QelFormatBmp}}, {"GIF", {QelFormatGif}}, {"JPEG", {QelFormatJpeg, QelFormatExif}},
-    {"PNG", {QelFormatPng}}, {"TGA", {QelFormatTga}}, {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
+    {"BMP", {QelFormatBmp}},
+    {"GIF", {QelFormatGif}},
+    {"JPEG", {QelFormatJpeg, QelFormatExif}},
+    {"JPEG-bare", {0}},
+    {"PNG", {QelFormatPng}},
+    {"TGA", {QelFormatTga}},
+    {"TIFF", {QelFormatTiff, QelFormatTiffPyramid}},
 };
 
 /// Files of other formats, such as icons, must be refused as the module refuses any other file.
@@ -167,8 +174,141 @@ bool ReadsFormat(const std::string& format)
     return kFormats.contains(format);
 }
 
+std::string Utf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(std::max(size, 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
+    bytes.pop_back();
+    return bytes;
+}
+
+std::string TagText(const VARIANT& value)
+{
+    std::ostringstream text;
+    text.precision(17);
+    switch (value.vt) {
+    case VT_BSTR: {
+        // Trailing white space is not compared (library_images.py says why).
+        std::string bytes = Utf8(value.bstrVal);
+        bytes.erase(bytes.find_last_not_of(" \t\r\n") + 1);
+        text << 'x' << std::hex;
+        for (const unsigned char byte : bytes)
+            text << (byte < 16 ? "0" : "") << int{byte};
+        break;
+    }
+    case VT_R8:
+        text << value.dblVal;
+        break;
+    case VT_I2:
+        text << value.iVal;
+        break;
+    case VT_I4:
+        text << value.lVal;
+        break;
+    case VT_UI1:
+        text << int{value.bVal};
+        break;
+    default:
+        text << "of type " << value.vt;
+    }
+    return text.str();
+}
+
+/// ExifTool rounds its quotients to ten digits; texts and whole numbers are compared as they stand.
+bool SameValue(const VARIANT& ours, const std::string& theirs)
+{
+    if (theirs == "?")
+        return true;
+    if (ours.vt != VT_R8)
+        return TagText(ours) == theirs;
+    const double value = std::strtod(theirs.c_str(), nullptr);
+    if (std::isnan(value) || std::isinf(value))
+        return std::isnan(value) ? std::isnan(ours.dblVal) : ours.dblVal == value;
+    return std::abs(ours.dblVal - value) <= 1e-8 * std::max(1.0, std::abs(value));
+}
+
+/// The tags, flags and thumbnail of a JPEG file's Exif block against ExifTool's reading in <n>.exif.
+std::vector<std::string> ExifDifferences(const std::string& path,
+                                         const ComPtr<IQelBitmapInformation>& information,
+                                         const std::string& folder, int number)
+{
+    const Bytes file = ReadFileBytes(folder + std::to_string(number) + ".exif");
+    if (file.empty())
+        return {};
+    ComPtr<IQelBitmapInformationTags> tags;
+    Must(information.As(&tags));
+    ComPtr<IQelBitmapTagEnum> numbers;
+    Must(tags->_NewEnum(&numbers));
+    std::map<WORD, bool> ours;
+    WORD tag = 0;
+    while (numbers->Next(1, &tag, nullptr) == S_OK)
+        ours[tag] = false;
+
+    std::vector<std::string> differences;
+    std::istringstream lines(std::string(file.begin(), file.end()));
+    bool damaged = false, stamp = false;
+    long flags = 0, mask = 0, expected = 0;
+    Must(information->GetFlags(&flags));
+    for (std::string kind; lines >> kind;) {
+        if (kind == "damaged")
+            lines >> damaged;
+        else if (kind == "flags")
+            lines >> std::hex >> mask >> expected >> std::dec;
+        else if (kind == "stamp")
+            stamp = true;
+        else if (kind == "tag") {
+            int vt = 0;
+            std::string value;
+            lines >> tag >> vt >> value;
+            _variant_t variant;
+            const HRESULT found = tags->GetTag(static_cast<short>(tag), &variant);
+            ours[tag] = true;
+            const std::string name = "tag " + std::to_string(tag);
+            if (found != S_OK) {
+                // A damaged block hands out the tags read before the damage.
+                if (!damaged)
+                    differences.push_back(name + " is missing");
+            } else if (variant.vt != vt)
+                differences.push_back(name + " has type " + std::to_string(variant.vt) + ", not " +
+                                      std::to_string(vt));
+            else if (!SameValue(variant, value))
+                differences.push_back(name + " is " + TagText(variant) + ", not " + value);
+        }
+    }
+    for (const auto& [given, expectedHere] : ours) {
+        if (!expectedHere && !damaged)
+            differences.push_back("tag " + std::to_string(given) + " is given, where ExifTool has none");
+    }
+    if ((flags & mask) != expected)
+        differences.push_back("its information's flags are " + std::to_string(flags & mask) + ", not " +
+                              std::to_string(expected));
+
+    // The thumbnail.
+    const Bitmap bitmap = NewBitmap();
+    const HRESULT loaded = bitmap->LoadFileStamp(_bstr_t(std::wstring(path.begin(), path.end()).c_str()));
+    if (stamp) {
+        SIZE size{}, theirSize{};
+        const Colors theirs =
+            NetpbmColors(ReadFileBytes(folder + std::to_string(number) + ".stamp.ppm"), theirSize);
+        if (FAILED(loaded))
+            differences.push_back("its thumbnail fails with error " + std::to_string(KitError(loaded)));
+        else if (Must(bitmap->GetWidth(&size.cx)), Must(bitmap->GetHeight(&size.cy));
+                 size.cx != theirSize.cx || size.cy != theirSize.cy)
+            differences.push_back("its thumbnail is " + std::to_string(size.cx) + " by " +
+                                  std::to_string(size.cy) + ", not " + std::to_string(theirSize.cx) + " by " +
+                                  std::to_string(theirSize.cy));
+        else if (const std::string difference = Difference("thumbnail", PixelsOf(bitmap), theirs, size.cx);
+                 !difference.empty())
+            differences.push_back(difference);
+    } else if (SUCCEEDED(loaded) && (mask & 0x0004) && !(expected & 0x0004))
+        differences.push_back("a thumbnail loads, where ExifTool finds none");
+    return differences;
+}
+
 /// What `IQelBitmapInformation` says of a file that others read; empty when it agrees.
-std::vector<std::string> InformationDifferences(const std::string& path, const Theirs& theirs, SIZE size)
+std::vector<std::string> InformationDifferences(const std::string& path, const Theirs& theirs, SIZE size,
+                                                const std::string& folder, int number)
 {
     // The flag of the kit's file information.
     constexpr long kHasAlpha = 0x0800;
@@ -197,6 +337,8 @@ std::vector<std::string> InformationDifferences(const std::string& path, const T
                               " dots per inch, not " + theirs.resolution[0] + " by " + theirs.resolution[1]);
     if (theirs.verdict == "transparent" && !(flags & kHasAlpha))
         differences.push_back("its information has no alpha");
+    const auto more = ExifDifferences(path, information, folder, number);
+    differences.insert(differences.end(), more.begin(), more.end());
     return differences;
 }
 
@@ -271,7 +413,7 @@ Judgement Judge(const std::string& line, int number, const std::string& folder)
     } else {
         differences = Differences(ours, folder, number, verdict);
         if (SUCCEEDED(ours.result)) {
-            const auto more = InformationDifferences(path, theirs, ours.size);
+            const auto more = InformationDifferences(path, theirs, ours.size, folder, number);
             differences.insert(differences.end(), more.begin(), more.end());
         }
     }
@@ -286,26 +428,92 @@ Judgement Judge(const std::string& line, int number, const std::string& folder)
 
 class OtherProgramsFiles : public HostTest
 {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        // The fixture leaves out the files of a folder that is missing.
+        for (const auto& [root, place] : kPlaces) {
+            if (GetFileAttributesA(place.c_str()) == INVALID_FILE_ATTRIBUTES)
+                missing += ' ' + place;
+        }
+        const Bytes index = ReadFileBytes(folder + "index.txt");
+        if (index.empty() && !missing.empty())
+            GTEST_SKIP() << "set-up has not unpacked or fetched the image files of" << missing;
+        ASSERT_FALSE(index.empty()) << "nothing in " << folder << "index.txt";
+        std::istringstream text(std::string(index.begin(), index.end()));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+    }
+
+    std::string missing;
+    const std::string folder = FixtureFolder("library-images");
+    std::vector<std::string> lines;
 };
+
+// The switch turns a sideways photograph upright, which the module reads once in a process: so this test has
+// one of its own.
+TEST_F(OtherProgramsFiles, TurnedUprightAsPillowTurnsThem)
+{
+    struct Photograph
+    {
+        std::string name;
+        SIZE size{};
+        Colors upright;
+        ComPtr<IQelBitmapInformation> information = Create<IQelBitmapInformation>(CLSID_QelBitmapInformation);
+        Bitmap bitmap = NewBitmap();
+        Bitmap fromStream = NewBitmap();
+    };
+    // The objects come first, as the switch hides the rest of the registry.
+    std::vector<Photograph> photographs;
+    for (std::size_t number = 0; number < lines.size(); ++number) {
+        Photograph photograph;
+        photograph.upright =
+            NetpbmColors(ReadFileBytes(folder + std::to_string(number) + ".upright.ppm"), photograph.size);
+        if (photograph.upright.empty())
+            continue;
+        std::istringstream fields(lines[number]);
+        std::string root, file;
+        fields >> root >> file;
+        photograph.name = kPlaces.at(root) + '/' + file;
+        photographs.push_back(std::move(photograph));
+    }
+    const ImageFlag flag("AdjustPerspective", 1);
+    std::string report;
+    for (const Photograph& photograph : photographs) {
+        const _bstr_t path(std::wstring(photograph.name.begin(), photograph.name.end()).c_str());
+        long width = 0, height = 0;
+        Must(photograph.information->ReadFile(path));
+        Must(photograph.information->GetWidth(&width));
+        Must(photograph.information->GetHeight(&height));
+        Must(photograph.bitmap->SetDraftEnabled(0));
+        const Reading ours = Read(photograph.bitmap, photograph.bitmap->LoadFile(path, 0));
+        const Reading fromStream = Read(
+            photograph.fromStream,
+            photograph.fromStream->LoadFileFromStream(MemoryStream(ReadFileBytes(photograph.name)).Get(), 0));
+        const SIZE& size = photograph.size;
+        std::vector<std::string> differences;
+        if (width != size.cx || height != size.cy)
+            differences.push_back("its information gives " + std::to_string(width) + " by " +
+                                  std::to_string(height));
+        if (ours.size.cx != size.cx || ours.size.cy != size.cy)
+            differences.push_back("upright it is " + std::to_string(ours.size.cx) + " by " +
+                                  std::to_string(ours.size.cy));
+        else
+            differences.push_back(Difference("upright", ours.colors, photograph.upright, size.cx));
+        if (fromStream.size.cx != ours.size.cx || fromStream.size.cy != ours.size.cy ||
+            fromStream.colors != ours.colors)
+            differences.push_back("read otherwise from a stream");
+        std::erase(differences, std::string());
+        for (const std::string& difference : differences)
+            report += photograph.name + ": " + difference + '\n';
+    }
+    std::printf("%zu photographs turned upright\n", photographs.size());
+    EXPECT_EQ(report, "");
+}
 
 TEST_F(OtherProgramsFiles, ReadAsOtherProgramsReadThem)
 {
-    // The fixture leaves out the files of a folder that is missing.
-    std::string missing;
-    for (const auto& [root, place] : kPlaces) {
-        if (GetFileAttributesA(place.c_str()) == INVALID_FILE_ATTRIBUTES)
-            missing += ' ' + place;
-    }
-    const std::string folder = FixtureFolder("library-images");
-    const Bytes index = ReadFileBytes(folder + "index.txt");
-    if (index.empty() && !missing.empty())
-        GTEST_SKIP() << "set-up has not unpacked or fetched the image files of" << missing;
-    ASSERT_FALSE(index.empty()) << "nothing in " << folder << "index.txt";
-    std::vector<std::string> lines;
-    std::istringstream text(std::string(index.begin(), index.end()));
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-
     // Damaged files wait for the module's second try at a file that another program may still be writing, so
     // a few apartments share them out.
     constexpr int kApartments = 4;
