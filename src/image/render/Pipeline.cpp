@@ -1,11 +1,11 @@
 #include "image/render/Pipeline.h"
 
-#include <optional>
-
 #include "foundation/Geometry.h"
 #include "image/render/Bands.h"
 #include "image/render/Drawing.h"
 #include "image/render/EffectPasses.h"
+
+#include <optional>
 
 namespace qel {
 
